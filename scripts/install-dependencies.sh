@@ -1,0 +1,23 @@
+#!/bin/bash
+# Installs the Debian 12 packages the build, the program and the tests need; quick when they are there.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache libgtest-dev
+    juce-modules-source juce-modules-source-data
+    xvfb xauth openbox xdotool x11-utils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,14 @@
+#!/bin/bash
+# Sets up, builds and runs every test. GUI tests get their own virtual display.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-dependencies.sh"
+"$root/scripts/build.sh"
+
+# Programs under test write caches and settings into HOME: keep the user's own untouched.
+test_home="$(mktemp -d)"
+trap 'rm -rf "$test_home"' EXIT
+export HOME="$test_home"
+
+xvfb-run -a -s "-screen 0 1280x800x24" \
+    sh -c 'openbox > /dev/null 2>&1 & exec ctest --test-dir "$0/build" --output-on-failure -j"$(nproc)"' "$root"

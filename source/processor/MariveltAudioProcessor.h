@@ -1,0 +1,75 @@
+#pragma once
+
+#include "EffectModuleCatalogue.h"
+#include "ParameterLayout.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <string_view>
+#include <unordered_map>
+
+class MariveltAudioProcessor : public juce::AudioProcessor
+{
+public:
+    MariveltAudioProcessor();
+    ~MariveltAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Ends every note the editor keyboard started; the edition processor has the keyboard.
+    virtual void releaseEditorNotes();
+
+    // Plain value of a parameter, 0 for an id no parameter has. Safe on the audio thread: no allocation.
+    float getParameterValue (const char* id) const noexcept;
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::atomic<float> outputLevel { 0.0f };
+    std::atomic<int> activeVoiceCount { 0 };
+    std::array<std::atomic<juce::uint64>, 2> heldNoteMask {};
+    std::atomic<int> presetGeneration { 0 };
+    int currentProgram = 0;
+
+protected:
+    std::atomic<bool> resetPending { false };
+    std::atomic<bool> presetChanged { false };
+
+private:
+    void publishMeters (float peak, int voices, juce::uint64 lowNotes, juce::uint64 highNotes) noexcept;
+
+    juce::AudioBuffer<float> parallelSumBuffer, parallelWetBuffer, fxDryBuffer, serialWetBuffer;
+    juce::AudioBuffer<float> parallelWeightBuffer;
+    bool fadesPrimed = false;
+
+    // Keys view the parameters' own id strings, which live as long as the parameters.
+    std::unordered_map<std::string_view, std::atomic<float>*> parameterValues;
+    std::array<std::array<std::atomic<float>*, numModuleParameters>, numEffectModules> moduleParameters {};
+
+    int programFadeRemaining = 0;
+    int programFadeLength = 0;
+
+    juce::AudioBuffer<float> engineBuffer;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MariveltAudioProcessor)
+};

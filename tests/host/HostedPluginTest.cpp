@@ -1,0 +1,137 @@
+#include "HostedPlugin.h"
+#include "processor/TolvarinProcessor.h"
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <pluginterfaces/base/ipluginbase.h>
+
+namespace
+{
+Steinberg::uint32 bigEndianCode (const char* fourChars)
+{
+    return (Steinberg::uint32 (static_cast<unsigned char> (fourChars[0])) << 24)
+         | (Steinberg::uint32 (static_cast<unsigned char> (fourChars[1])) << 16)
+         | (Steinberg::uint32 (static_cast<unsigned char> (fourChars[2])) << 8)
+         | Steinberg::uint32 (static_cast<unsigned char> (fourChars[3]));
+}
+
+Steinberg::uint32 classIdWord (const Steinberg::TUID cid, int word)
+{
+    // Words are stored in the order a host prints them, first byte highest.
+    const auto* bytes = reinterpret_cast<const unsigned char*> (cid) + 4 * word;
+    return (Steinberg::uint32 (bytes[0]) << 24) | (Steinberg::uint32 (bytes[1]) << 16)
+         | (Steinberg::uint32 (bytes[2]) << 8) | Steinberg::uint32 (bytes[3]);
+}
+} // namespace
+
+TEST (HostedPlugin, DescriptionIsWhatAHostLists)
+{
+    const auto description = HostedPlugin::describe();
+    ASSERT_NE (description, nullptr);
+    EXPECT_EQ (description->name, "Tolvarin Marivelt Zaza");
+    EXPECT_EQ (description->manufacturerName, "Tolvarin");
+    EXPECT_EQ (description->version, "1.0.0");
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_EQ (description->category, "Instrument|Synth");
+    EXPECT_TRUE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 0);
+    EXPECT_EQ (description->numOutputChannels, 2);
+}
+
+TEST (HostedPlugin, InstanceShowsBusesMidiTailAndParameters)
+{
+    auto instance = HostedPlugin::instantiate();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Tolvarin Marivelt Zaza");
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_DOUBLE_EQ (instance->getTailLengthSeconds(), 6.0);
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (instance->hasEditor());
+
+    // Compare with the in-process layout: same names, order, automation flags and defaults.
+    TolvarinProcessor reference;
+    const auto& expected = reference.getParameters();
+    const auto hosted = HostedPlugin::ownParameters (*instance);
+    ASSERT_EQ (hosted.size(), 155);
+    ASSERT_EQ (expected.size(), 155);
+    int automatable = 0;
+    for (int i = 0; i < hosted.size(); ++i)
+    {
+        SCOPED_TRACE (expected[i]->getName (100).toStdString());
+        EXPECT_EQ (hosted[i]->getName (100), expected[i]->getName (100));
+        EXPECT_EQ (hosted[i]->isAutomatable(), expected[i]->isAutomatable());
+        EXPECT_NEAR (hosted[i]->getDefaultValue(), expected[i]->getDefaultValue(), 1.0e-6f);
+        EXPECT_EQ (hosted[i]->getNumSteps(), expected[i]->getNumSteps());
+        EXPECT_EQ (hosted[i]->getLabel(), expected[i]->getLabel());
+        automatable += hosted[i]->isAutomatable() ? 1 : 0;
+    }
+    EXPECT_EQ (automatable, 61);
+}
+
+TEST (HostedPlugin, RendersSilenceThroughTheHost)
+{
+    auto instance = HostedPlugin::instantiate (44100.0, 256);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (44100.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        instance->processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+    }
+    instance->releaseResources();
+}
+
+TEST (HostedPlugin, FactoryListsBothClassesWithTheDeliverableCodes)
+{
+    const auto library = HostedPlugin::bundle().getChildFile ("Contents/x86_64-linux/Tolvarin Marivelt Zaza.so");
+    ASSERT_TRUE (library.existsAsFile());
+
+    void* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+    using EntryFunction = bool (*) (void*);
+    using ExitFunction = bool (*)();
+    using FactoryFunction = Steinberg::IPluginFactory* (*) ();
+    auto moduleEntry = reinterpret_cast<EntryFunction> (dlsym (handle, "ModuleEntry"));
+    auto moduleExit = reinterpret_cast<ExitFunction> (dlsym (handle, "ModuleExit"));
+    auto getFactory = reinterpret_cast<FactoryFunction> (dlsym (handle, "GetPluginFactory"));
+    ASSERT_NE (moduleEntry, nullptr);
+    ASSERT_NE (moduleExit, nullptr);
+    ASSERT_NE (getFactory, nullptr);
+    ASSERT_TRUE (moduleEntry (handle));
+
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+
+    Steinberg::PFactoryInfo factoryInfo;
+    ASSERT_EQ (factory->getFactoryInfo (&factoryInfo), Steinberg::kResultOk);
+    EXPECT_STREQ (factoryInfo.vendor, "Tolvarin");
+    EXPECT_STREQ (factoryInfo.url, "");
+    EXPECT_STREQ (factoryInfo.email, "");
+
+    std::map<std::string, std::string> namesByCategory;
+    ASSERT_EQ (factory->countClasses(), 2);
+    for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
+    {
+        Steinberg::PClassInfo info;
+        ASSERT_EQ (factory->getClassInfo (i, &info), Steinberg::kResultOk);
+        namesByCategory[info.category] = info.name;
+        EXPECT_EQ (classIdWord (info.cid, 2), bigEndianCode ("Tlvn")) << info.category;
+        EXPECT_EQ (classIdWord (info.cid, 3), bigEndianCode ("TmLv")) << info.category;
+    }
+    EXPECT_EQ (namesByCategory["Audio Module Class"], "Tolvarin Marivelt Zaza");
+    EXPECT_EQ (namesByCategory["Component Controller Class"], "Tolvarin Marivelt Zaza");
+
+    factory->release();
+    EXPECT_TRUE (moduleExit());
+    dlclose (handle);
+
+    // The module exports exactly the Linux entry points of a VST3 module.
+    juce::ChildProcess nm;
+    ASSERT_TRUE (nm.start (juce::StringArray { "nm", "-D", "--defined-only", library.getFullPathName() }));
+    const auto exported = nm.readAllProcessOutput();
+    for (const char* symbol : { " GetPluginFactory", " ModuleEntry", " ModuleExit" })
+        EXPECT_TRUE (exported.contains (juce::String (symbol) + "\n")) << symbol;
+}
