@@ -97,3 +97,108 @@ float MariveltAudioProcessor::getParameterValue (const char* id) const noexcept
     const auto found = parameterValues.find (std::string_view (id));
     return found != parameterValues.end() ? found->second->load (std::memory_order_relaxed) : 0.0f;
 }
+
+void MariveltAudioProcessor::updateWheels() noexcept
+{
+    engine.wheelBend = juce::jlimit (-1.0f, 1.0f, midiBend + getParameterValue ("pitchWheel"));
+    engine.wheelMod = juce::jlimit (0.0f, 1.0f, midiMod + getParameterValue ("modWheel"));
+}
+
+void MariveltAudioProcessor::pushParametersToEngine() noexcept
+{
+    const auto isOn = [this] (const char* id) { return getParameterValue (id) > 0.5f; };
+    const auto knob = [this] (const char* id) { return getParameterValue (id) * 0.1f; };
+    const auto pulseWidth = [this] (const char* id) { return getParameterValue (id) * 0.1f * 0.98f + 0.02f; };
+    // The tree holds a choice's index as a float; the clamp guards the table read.
+    const auto tableIndex = [this] (const char* id, const auto& table)
+    {
+        return static_cast<size_t> (juce::jlimit (0, static_cast<int> (table.size()) - 1, static_cast<int> (getParameterValue (id))));
+    };
+
+    updateWheels();
+
+    auto& p = engine.params;
+    p.oscAFreq = getParameterValue ("oscAFreq");
+    p.oscASaw = isOn ("oscASaw");
+    p.oscAPulse = isOn ("oscAPulse");
+    p.oscAPW = pulseWidth ("oscAPW");
+    p.oscASync = isOn ("oscASync");
+
+    p.oscBFreq = getParameterValue ("oscBFreq");
+    p.oscBFine = getParameterValue ("oscBFine");
+    p.oscBSaw = isOn ("oscBSaw");
+    p.oscBTri = isOn ("oscBTri");
+    p.oscBPulse = isOn ("oscBPulse");
+    p.oscBPW = pulseWidth ("oscBPW");
+    p.oscBLo = isOn ("oscBLo");
+    p.oscBKbd = isOn ("oscBKbd");
+
+    p.mixA = knob ("mixA");
+    p.mixB = knob ("mixB");
+    p.mixNoise = knob ("mixNoise");
+
+    p.cutoff = knob ("cutoff");
+    p.reso = knob ("reso");
+    p.filtEnvAmt = knob ("filtEnvAmt");
+    p.filtKbd = static_cast<int> (getParameterValue ("filtKbd"));
+    p.filtRev = static_cast<int> (getParameterValue ("filtRev"));
+    p.velFilter = knob ("velFilter");
+    p.velAmp = knob ("velAmp");
+
+    p.fAtk = knob ("fAtk");
+    p.fDec = knob ("fDec");
+    p.fSus = knob ("fSus");
+    p.fRel = knob ("fRel");
+    p.aAtk = knob ("aAtk");
+    p.aDec = knob ("aDec");
+    p.aSus = knob ("aSus");
+    p.aRel = knob ("aRel");
+    p.relOn = isOn ("relOn");
+
+    p.pmFiltEnv = knob ("pmFiltEnv");
+    p.pmOscB = knob ("pmOscB");
+    p.pmToFreqA = isOn ("pmToFreqA");
+    p.pmToPWA = isOn ("pmToPWA");
+    p.pmToFilter = isOn ("pmToFilter");
+
+    p.wmFreqA = isOn ("wmFreqA");
+    p.wmFreqB = isOn ("wmFreqB");
+    p.wmPWA = isOn ("wmPWA");
+    p.wmPWB = isOn ("wmPWB");
+    p.wmFilter = isOn ("wmFilter");
+
+    p.sustain = engine.sustainDown;
+
+    // The wheel and the LFO always have a target: with every switch off they bend both oscillators.
+    if (! (p.wmFreqA || p.wmFreqB || p.wmPWA || p.wmPWB || p.wmFilter))
+        p.wmFreqA = p.wmFreqB = true;
+
+    const float glide = knob ("glide");
+    p.glideTime = glide * glide * 2.0f;
+    // "off" glides like "on" once the knob is up; only "legato" behaves differently.
+    p.glideMode = static_cast<int> (getParameterValue ("glideMode"));
+    if (p.glideMode == 0 && p.glideTime > 0.0f)
+        p.glideMode = 1;
+
+    p.detune = knob ("detune");
+    p.drift = knob ("drift");
+    p.masterTune = getParameterValue ("masterTune");
+    p.bendRange = getParameterValue ("bendRange");
+
+    engine.setVoiceCount (voiceCountTable[tableIndex ("voices", voiceCountTable)]);
+    engine.setUnison (isOn ("unison"), unisonCountTable[tableIndex ("uniVoices", unisonCountTable)]);
+
+    // Hosts without a transport may report a tempo of 0 or garbage; the LFO keeps the last usable one.
+    if (std::isfinite (hostBpm) && hostBpm > 0.0)
+        lastUsableBpm = hostBpm;
+
+    const float r = juce::jlimit (0.0f, 1.0f, knob ("lfoRate"));
+    float rateHz = std::exp (7.0f * r) * 0.02738f - 0.01238f;
+    if (isOn ("lfoSync"))
+    {
+        const auto beats = static_cast<float> (lfoDivisionBeats[tableIndex ("lfoDiv", lfoDivisionBeats)]);
+        rateHz = static_cast<float> (lastUsableBpm / 60.0) / std::max (beats, 0.01f);
+    }
+
+    engine.setLfo (rateHz, isOn ("lfoSaw"), isOn ("lfoTri"), isOn ("lfoSqr"), knob ("lfoSrcMix"), knob ("lfoAmount"));
+}

@@ -2,6 +2,7 @@
 
 #include "EffectModuleCatalogue.h"
 #include "ParameterLayout.h"
+#include "engine/VoiceEngine.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <string_view>
@@ -42,6 +43,11 @@ public:
     // Plain value of a parameter, 0 for an id no parameter has. Safe on the audio thread: no allocation.
     float getParameterValue (const char* id) const noexcept;
 
+    // The engine's only parameter intake, once per block on the audio thread.
+    void pushParametersToEngine() noexcept;
+    // Combines the MIDI wheels with the "pitchWheel" and "modWheel" parameters.
+    void updateWheels() noexcept;
+
     juce::AudioProcessorValueTreeState parameters;
 
     std::atomic<float> outputLevel { 0.0f };
@@ -53,6 +59,11 @@ public:
 protected:
     std::atomic<bool> resetPending { false };
     std::atomic<bool> presetChanged { false };
+
+public:
+    float midiBend = 0.0f; // -1 to just below +1
+    float midiMod = 0.0f;  // 0 to 1
+    VoiceEngine engine;
 
 private:
     void publishMeters (float peak, int voices, juce::uint64 lowNotes, juce::uint64 highNotes) noexcept;
@@ -70,6 +81,12 @@ private:
 
     juce::AudioBuffer<float> engineBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
+
+public:
+    double hostBpm = 120.0; // as the host last reported it
+
+private:
+    double lastUsableBpm = 120.0; // hostBpm as last seen finite and positive; drives the synced LFO
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MariveltAudioProcessor)
 };
