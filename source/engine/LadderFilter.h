@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+
+// Resonant four-pole low-pass: four one-pole stages with global feedback. Each stage is a
+// trapezoidal integrator solved by at most two Newton steps (zero-delay feedback, after Zavalishin,
+// "The Art of VA Filter Design"); the loop itself is closed by a two-pass estimate.
+struct LadderFilter
+{
+    struct Stage
+    {
+        float state = 0.0f;  // trapezoidal integrator state
+        float output = 0.0f; // the stage's last output
+    };
+
+    // Feedback amount at resonance 0, 0.1, ..., 1.
+    static constexpr std::array<float, 11> resonanceTable {
+        0.433f, 1.736f, 2.158f, 2.488f, 2.994f, 3.284f, 3.635f, 3.966f, 3.992f, 4.02f, 4.4f
+    };
+
+    // A second Newton step runs, in careful samples, while the first moved v at least this far.
+    static constexpr float newtonTolerance = 0.003f;
+
+    void setControls (float cutoffCv, float resonance, bool useRevision3) noexcept;
+    float process (float input) noexcept;
+
+    float sampleRate = 96000.0f; // oversampled
+    float g = 0.1f;
+    float k = 0.0f;
+    float drive = 1.9f;
+    float inverseDrive = 1.0f / 1.9f;
+    float inputGain = 1.0f;
+    float outputGain = 1.0f;
+    float lastOutput = 0.0f;
+    bool revision3 = true;
+    std::array<Stage, 4> stages {};
+    std::array<Stage, 4> savedStages {};
+};
