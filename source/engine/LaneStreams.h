@@ -1,0 +1,15 @@
+#pragma once
+
+// Where one voice writes its part of the lane route: the five filter streams of its group of four
+// voices, interleaved so that sample i of lane L lies at 4 x i + L, and its own two gain rows.
+struct LaneStreams
+{
+    float* filterInput = nullptr;
+    float* g = nullptr;
+    float* k = nullptr;
+    float* inputGain = nullptr;
+    float* outputGain = nullptr;
+    float* voiceGainLeft = nullptr;
+    float* voiceGainRight = nullptr;
+    int lane = 0; // voice index mod 4
+};
