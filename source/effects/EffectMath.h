@@ -1,0 +1,51 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+// Small maths shared by the effect units and the tone stage, used inline on the audio thread.
+
+// One smoothing step towards target. A value that lands within snap of its target takes the target
+// exactly, so that a settled value stops moving and later equality tests hold.
+inline void smoothTowards (float coefficient, float& value, float target, float snap) noexcept
+{
+    if (value == target)
+        return;
+
+    value += (target - value) * coefficient;
+
+    if (std::abs (target - value) < snap)
+        value = target;
+}
+
+// Coefficient of an exponential approach with time constant tau, stepped once per numSamples
+// samples: with 1 it is a per-sample follower, with the block length a per-block step.
+inline float timeConstantCoefficient (int numSamples, double timeConstantSeconds, double sampleRate) noexcept
+{
+    return static_cast<float> (1.0 - std::exp (-numSamples / (timeConstantSeconds * sampleRate)));
+}
+
+// Coefficient of a one-pole low-pass with the given corner.
+inline float onePoleCoefficient (float frequency, double sampleRate) noexcept
+{
+    constexpr double twoPi = 6.283185307179586;
+    return static_cast<float> (1.0 - std::exp (-twoPi * frequency / sampleRate));
+}
+
+// Exponential knob range: low at t = 0, high at t = 1; t outside 0..1 is clamped.
+inline float mapExponential (float t, float low, float high) noexcept
+{
+    return low * std::pow (high / low, std::clamp (t, 0.0f, 1.0f));
+}
+
+inline float sineWave (float phase) noexcept
+{
+    constexpr float twoPi = 6.2831853f;
+    return std::sin (twoPi * phase);
+}
+
+// +1 at phase 0, -1 at half a cycle.
+inline float triangleWave (float phase) noexcept
+{
+    return std::abs (phase - std::floor (phase) - 0.5f) * 4.0f - 1.0f;
+}

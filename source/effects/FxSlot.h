@@ -1,0 +1,81 @@
+#pragma once
+
+#include "effects/EffectParams.h"
+#include "effects/EffectUnit.h"
+#include "processor/EffectModuleCatalogue.h"
+#include <juce_core/juce_core.h>
+#include <initializer_list>
+
+// Four characters packed into a seed, the first in the most significant byte.
+constexpr juce::int64 fourCharacterSeed (const char (&characters)[5]) noexcept
+{
+    juce::int64 seed = 0;
+    for (int i = 0; i < 4; ++i)
+        seed = (seed << 8) | static_cast<unsigned char> (characters[i]);
+    return seed;
+}
+
+// The fixed seed of each noisy unit's generator, so that a render from a fresh preparation repeats;
+// 0 for the effects that draw no random numbers.
+constexpr juce::int64 randomSeedFor (EffectType type) noexcept
+{
+    if (type == EffectType::bitcrusher)
+        return fourCharacterSeed ("LOFI");
+    if (type == EffectType::chop)
+        return fourCharacterSeed ("MARI");
+    if (type == EffectType::grain)
+        return fourCharacterSeed ("GRAN");
+    if (type == EffectType::bbd)
+        return fourCharacterSeed ("BBD!");
+    return 0;
+}
+
+// The effect container of one module: it holds every effect unit, runs the one that the module's
+// Model selects and smooths the module's knobs and mix per block. Each unit applies its own dry and
+// wet balance. Built in place by the processor, never copied or moved.
+struct FxSlot
+{
+    FxSlot();
+    FxSlot (const FxSlot&) = delete;
+    FxSlot& operator= (const FxSlot&) = delete;
+
+    // Prepares the units that the module's variants can select; the others stay empty.
+    void prepare (double sampleRate, int moduleIndex);
+
+    // Clears every unit's signal memory; the next setParameters takes its values unsmoothed.
+    void reset();
+
+    // Once per block before process. A new type resets the slot; smoothingCoefficient is the
+    // per-block step of the knobs and mix.
+    void setParameters (EffectType newType, const EffectParams& params, bool isActive, float smoothingCoefficient);
+
+    // In place; "none" and an inactive slot leave the buffers untouched.
+    void process (float* left, float* right, int numSamples);
+
+    EffectType type = EffectType::none;
+    bool active = false;
+    EffectParams smoothed;
+    bool primed = false;
+
+    // The record the selected unit gets: smoothed knobs and mix, the block's switches and selector,
+    // and the last usable host tempo.
+    EffectParams unitParams;
+    double lastGoodBpm = 120.0;
+
+    // The effect units, in this order: by value chorus, delay, reverb, tapeEcho, pitchDelay, flanger,
+    // bl20Flanger, phaser, compressor, multiband, bitcrusher, multiFilter, paramEq, stereoPan,
+    // distortion; on the heap (std::unique_ptr, made by the constructor in this order) chop, grain,
+    // bbd, spectral. Each joins forEachUnit and visitSelectedUnit in FxSlot.cpp.
+
+private:
+    template <typename Visit>
+    void forEachUnit (Visit&& visit);
+
+    template <typename Visit>
+    void visitSelectedUnit (Visit&& visit);
+
+    template <typename Unit>
+    void handParameters (Unit& unit);
+
+    void seedRandomGenerators();
+};
