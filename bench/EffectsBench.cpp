@@ -4,6 +4,7 @@
 #include "effects/EffectMath.h"
 #include "effects/FxSlot.h"
 #include "effects/ToneStage.h"
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -73,6 +74,69 @@ void emptySlot (double sampleRate, int blockSize)
     printBlockCost ("slot running \"none\"", sampleRate, blockSize, us);
 }
 
+// A module variant in its slot, fully wet at the middle knobs, on fresh noise every block.
+void moduleVariantSlot (const char* what, EffectModule module, int variant, double sampleRate, int blockSize)
+{
+    const auto moduleIndex = static_cast<int> (module);
+    const auto& row = getModuleVariants (moduleIndex).rows[variant];
+    FxSlot slot;
+    slot.prepare (sampleRate, moduleIndex);
+    const auto input = noise (blockSize);
+    auto left = input, right = input;
+    EffectParams params;
+    params.sel = std::max (row.subMode, 0);
+    params.mix = 1.0f;
+    const float coefficient = timeConstantCoefficient (blockSize, 0.02, sampleRate);
+
+    const double us = microsecondsPerCall (20000, [&] (int)
+    {
+        std::copy (input.begin(), input.end(), left.begin());
+        std::copy (input.begin(), input.end(), right.begin());
+        slot.setParameters (static_cast<EffectType> (row.type), params, true, coefficient);
+        slot.process (left.data(), right.data(), blockSize);
+    });
+    printBlockCost (what, sampleRate, blockSize, us);
+}
+
+// The phaser's cost grows with its stages; the slot above runs the fewest.
+void phaserWithTwelveStages (double sampleRate, int blockSize)
+{
+    PhaserUnit phaser;
+    phaser.prepare (sampleRate);
+    EffectParams params;
+    params.sel = 4;
+    params.mix = 1.0f;
+    phaser.setParameters (params);
+    const auto input = noise (blockSize);
+    auto left = input, right = input;
+
+    const double us = microsecondsPerCall (20000, [&] (int)
+    {
+        std::copy (input.begin(), input.end(), left.begin());
+        std::copy (input.begin(), input.end(), right.begin());
+        phaser.process (left.data(), right.data(), blockSize);
+    });
+    printBlockCost ("vibe phaser, 12 stages", sampleRate, blockSize, us);
+}
+
+// The chorus reads one tap per voice and channel; the slot above runs one voice.
+void chorusWithThreeVoices (double sampleRate, int blockSize)
+{
+    ChorusUnit chorus;
+    chorus.prepare (sampleRate);
+    chorus.setParameters (1.0f, 5.0f, 10.3f, 0.45f, 3, false, true, 1.0f);
+    const auto input = noise (blockSize);
+    auto left = input, right = input;
+
+    const double us = microsecondsPerCall (20000, [&] (int)
+    {
+        std::copy (input.begin(), input.end(), left.begin());
+        std::copy (input.begin(), input.end(), right.begin());
+        chorus.process (left.data(), right.data(), blockSize);
+    });
+    printBlockCost ("vibe chorus, 3 voices", sampleRate, blockSize, us);
+}
+
 void resetEffects (double sampleRate)
 {
     ToneStage stage;
@@ -107,6 +171,27 @@ void delayLineClear (double sampleRate)
     std::printf ("%-34s %8.0f Hz %8d samples %10.3f us holding signal %10.4f us already clear\n",
                  "delay line clear, 2.2 s", sampleRate, line.size, holding, clear);
 }
+
+// The chop unit's two recording rings, the largest memory a reset clears.
+void chopReset (double sampleRate)
+{
+    ChopUnit chop;
+    chop.prepare (sampleRate);
+    EffectParams params;
+    params.mix = 1.0f;
+    chop.setParameters (params);
+    float left = 0.5f, right = 0.5f;
+
+    const double holding = microsecondsPerCall (200, [&] (int)
+    {
+        chop.process (&left, &right, 1);
+        chop.reset();
+    });
+    const double clear = microsecondsPerCall (200, [&] (int) { chop.reset(); });
+
+    std::printf ("%-34s %8.0f Hz %8d samples %10.3f us holding signal %10.4f us already clear\n",
+                 "chop reset, two rings", sampleRate, chop.bufferSize, holding, clear);
+}
 } // namespace
 
 int main()
@@ -124,5 +209,50 @@ int main()
 
     for (double rate : { 48000.0, 192000.0 })
         delayLineClear (rate);
+
+    for (double rate : { 48000.0, 192000.0 })
+        chopReset (rate);
+
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        const std::pair<const char*, int> driveVariants[] { { "drive tube", 0 }, { "drive tape", 1 }, { "drive op amp", 2 },
+                                                            { "drive fold", 3 }, { "drive compress", 4 }, { "drive multiband", 5 } };
+        for (const auto& [what, variant] : driveVariants)
+            moduleVariantSlot (what, EffectModule::drive, variant, rate, 512);
+
+        const std::pair<const char*, int> lofiVariants[] { { "lofi sample", 0 }, { "lofi tape", 1 }, { "lofi digital", 2 } };
+        for (const auto& [what, variant] : lofiVariants)
+            moduleVariantSlot (what, EffectModule::lofi, variant, rate, 512);
+
+        const std::pair<const char*, int> echoVariants[] { { "delay digital", 0 }, { "delay tape", 1 }, { "delay pitch", 3 } };
+        for (const auto& [what, variant] : echoVariants)
+            moduleVariantSlot (what, EffectModule::delay, variant, rate, 512);
+
+        const std::pair<const char*, int> spaceVariants[] { { "space room", 0 }, { "space plate", 1 }, { "space hall", 2 },
+                                                            { "space spring", 3 } };
+        for (const auto& [what, variant] : spaceVariants)
+            moduleVariantSlot (what, EffectModule::space, variant, rate, 512);
+
+        const std::pair<const char*, int> grainVariants[] { { "grain classic", 0 }, { "grain crystal", 1 } };
+        for (const auto& [what, variant] : grainVariants)
+            moduleVariantSlot (what, EffectModule::grain, variant, rate, 512);
+        moduleVariantSlot ("scan spectral", EffectModule::scan, 2, rate, 512);
+
+        const std::pair<const char*, int> sweepVariants[] { { "vibe flanger", 2 }, { "vibe bl-20", 3 }, { "vibe phaser, 2 stages", 4 } };
+        for (const auto& [what, variant] : sweepVariants)
+            moduleVariantSlot (what, EffectModule::vibe, variant, rate, 512);
+        phaserWithTwelveStages (rate, 512);
+
+        const std::pair<const char*, int> chopVariants[] { { "chop stutter", 0 }, { "chop reverse", 1 }, { "chop shuffle", 2 } };
+        for (const auto& [what, variant] : chopVariants)
+            moduleVariantSlot (what, EffectModule::chop, variant, rate, 512);
+        moduleVariantSlot ("scan filter", EffectModule::scan, 0, rate, 512);
+        moduleVariantSlot ("scan eq", EffectModule::scan, 1, rate, 512);
+        moduleVariantSlot ("vibe pan", EffectModule::vibe, 5, rate, 512);
+        moduleVariantSlot ("vibe chorus, 1 voice", EffectModule::vibe, 0, rate, 512);
+        chorusWithThreeVoices (rate, 512);
+        moduleVariantSlot ("vibe jun-6", EffectModule::vibe, 1, rate, 512);
+        moduleVariantSlot ("delay bbd", EffectModule::delay, 2, rate, 512);
+    }
     return 0;
 }

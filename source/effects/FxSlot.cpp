@@ -1,6 +1,7 @@
 #include "FxSlot.h"
 #include "EffectMath.h"
 #include "ModuleVariantQuery.h"
+#include "PlainUnitArguments.h"
 #include <algorithm>
 #include <cmath>
 
@@ -21,44 +22,58 @@ bool takesTimeKnobAtOnce (EffectType type) noexcept
 } // namespace
 
 // Every unit with the effect types it runs. prepare, reset and the seeding walk this one list, so a
-// unit cannot be missed by any of them. One line per unit, in member order, for example
-//     visit (chorus, { EffectType::chorus, EffectType::jun6 });
-//     visit (*chop, { EffectType::chop });
+// unit cannot be missed by any of them.
 template <typename Visit>
-void FxSlot::forEachUnit ([[maybe_unused]] Visit&& visit)
+void FxSlot::forEachUnit (Visit&& visit)
 {
+    visit (delay, { EffectType::delay });
+    visit (reverb, { EffectType::reverb });
+    visit (tapeEcho, { EffectType::tapeEcho });
+    visit (pitchDelay, { EffectType::psDelay });
+    visit (chorus, { EffectType::chorus, EffectType::jun6 });
+    visit (flanger, { EffectType::flanger });
+    visit (bl20Flanger, { EffectType::bl20Flanger });
+    visit (phaser, { EffectType::phaser });
+    visit (compressor, { EffectType::compressor });
+    visit (multiband, { EffectType::multiband });
+    visit (bitcrusher, { EffectType::bitcrusher });
+    visit (multiFilter, { EffectType::multiFilter });
+    visit (paramEq, { EffectType::paramEq });
+    visit (stereoPan, { EffectType::stereoPan });
+    visit (distortion, { EffectType::distortion });
+    visit (*chop, { EffectType::chop });
+    visit (*grain, { EffectType::grain });
+    visit (*bbd, { EffectType::bbd });
+    visit (*spectral, { EffectType::spectral });
 }
 
-// The unit that runs the selected type. A unit takes its types out of the closing group into a case
-// of its own, for example
-//     case EffectType::reverb: visit (reverb); break;
-// The types left in the group, "none" among them, and any value outside the catalogue run nothing.
+// The unit that runs the selected type; "none" and any value outside the catalogue run nothing.
 template <typename Visit>
-void FxSlot::visitSelectedUnit ([[maybe_unused]] Visit&& visit)
+void FxSlot::visitSelectedUnit (Visit&& visit)
 {
     switch (type)
     {
-        case EffectType::none:
-        case EffectType::reverb:
-        case EffectType::delay:
-        case EffectType::tapeEcho:
-        case EffectType::psDelay:
+        case EffectType::delay: visit (delay); break;
+        case EffectType::reverb: visit (reverb); break;
+        case EffectType::tapeEcho: visit (tapeEcho); break;
+        case EffectType::psDelay: visit (pitchDelay); break;
+        case EffectType::flanger: visit (flanger); break;
+        case EffectType::bl20Flanger: visit (bl20Flanger); break;
+        case EffectType::phaser: visit (phaser); break;
+        case EffectType::compressor: visit (compressor); break;
+        case EffectType::multiband: visit (multiband); break;
+        case EffectType::bitcrusher: visit (bitcrusher); break;
+        case EffectType::multiFilter: visit (multiFilter); break;
+        case EffectType::paramEq: visit (paramEq); break;
+        case EffectType::stereoPan: visit (stereoPan); break;
+        case EffectType::distortion: visit (distortion); break;
+        case EffectType::chop: visit (*chop); break;
         case EffectType::chorus:
-        case EffectType::jun6:
-        case EffectType::flanger:
-        case EffectType::phaser:
-        case EffectType::compressor:
-        case EffectType::multiband:
-        case EffectType::bitcrusher:
-        case EffectType::multiFilter:
-        case EffectType::paramEq:
-        case EffectType::stereoPan:
-        case EffectType::distortion:
-        case EffectType::bl20Flanger:
-        case EffectType::chop:
-        case EffectType::grain:
-        case EffectType::bbd:
-        case EffectType::spectral:
+        case EffectType::jun6: visit (chorus); break;
+        case EffectType::bbd: visit (*bbd); break;
+        case EffectType::grain: visit (*grain); break;
+        case EffectType::spectral: visit (*spectral); break;
+        case EffectType::none:
             break;
     }
 }
@@ -69,6 +84,35 @@ template <typename Unit>
 void FxSlot::handParameters (Unit& unit)
 {
     unit.setParameters (unitParams);
+}
+
+void FxSlot::handParameters (ReverbUnit& unit)
+{
+    const auto a = reverbArguments (unitParams);
+    unit.variant = static_cast<ReverbVariant> (a.variant);
+    unit.setParameters (a.size, a.damping, a.preDelaySeconds, a.mix);
+}
+
+void FxSlot::handParameters (DelayUnit& unit)
+{
+    const auto a = delayArguments (unitParams);
+    unit.setParameters (a.leftSeconds, a.rightSeconds, a.feedback, a.tone, a.highPass, a.pingPong, a.mix);
+}
+
+void FxSlot::handParameters (ChorusUnit& unit)
+{
+    if (type == EffectType::jun6)
+    {
+        unit.mode = 1;
+        const auto a = jun6Arguments (unitParams);
+        unit.setJun6Parameters (a.rateHz, a.depthMs, a.phaseDegrees, a.mix);
+    }
+    else
+    {
+        unit.mode = 0;
+        const auto a = chorusArguments (unitParams);
+        unit.setParameters (a.rateHz, a.depthMs, a.delayMs, a.feedback, a.voices, a.triangle, a.stereo, a.mix);
+    }
 }
 
 FxSlot::FxSlot()

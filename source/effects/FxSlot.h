@@ -1,10 +1,30 @@
 #pragma once
 
+#include "effects/BbdUnit.h"
+#include "effects/BitcrusherUnit.h"
+#include "effects/Bl20FlangerUnit.h"
+#include "effects/ChopUnit.h"
+#include "effects/ChorusUnit.h"
+#include "effects/CompressorUnit.h"
+#include "effects/DelayUnit.h"
+#include "effects/DistortionUnit.h"
 #include "effects/EffectParams.h"
 #include "effects/EffectUnit.h"
+#include "effects/FlangerUnit.h"
+#include "effects/GrainUnit.h"
+#include "effects/MultiFilterUnit.h"
+#include "effects/MultibandUnit.h"
+#include "effects/ParamEqUnit.h"
+#include "effects/PhaserUnit.h"
+#include "effects/PitchDelayUnit.h"
+#include "effects/ReverbUnit.h"
+#include "effects/SpectralUnit.h"
+#include "effects/StereoPanUnit.h"
+#include "effects/TapeEchoUnit.h"
 #include "processor/EffectModuleCatalogue.h"
 #include <juce_core/juce_core.h>
 #include <initializer_list>
+#include <memory>
 
 // Four characters packed into a seed, the first in the most significant byte.
 constexpr juce::int64 fourCharacterSeed (const char (&characters)[5]) noexcept
@@ -62,10 +82,27 @@ struct FxSlot
     EffectParams unitParams;
     double lastGoodBpm = 120.0;
 
-    // The effect units, in this order: by value chorus, delay, reverb, tapeEcho, pitchDelay, flanger,
-    // bl20Flanger, phaser, compressor, multiband, bitcrusher, multiFilter, paramEq, stereoPan,
-    // distortion; on the heap (std::unique_ptr, made by the constructor in this order) chop, grain,
-    // bbd, spectral. Each joins forEachUnit and visitSelectedUnit in FxSlot.cpp.
+    // Every effect unit; the four with large buffers live on the heap. A new unit joins forEachUnit and
+    // visitSelectedUnit in FxSlot.cpp.
+    ChorusUnit chorus;
+    DelayUnit delay;
+    ReverbUnit reverb;
+    TapeEchoUnit tapeEcho;
+    PitchDelayUnit pitchDelay;
+    FlangerUnit flanger;
+    Bl20FlangerUnit bl20Flanger;
+    PhaserUnit phaser;
+    CompressorUnit compressor;
+    MultibandUnit multiband;
+    BitcrusherUnit bitcrusher;
+    MultiFilterUnit multiFilter;
+    ParamEqUnit paramEq;
+    StereoPanUnit stereoPan;
+    DistortionUnit distortion;
+    std::unique_ptr<ChopUnit> chop = std::make_unique<ChopUnit>();
+    std::unique_ptr<GrainUnit> grain = std::make_unique<GrainUnit>();
+    std::unique_ptr<BbdUnit> bbd = std::make_unique<BbdUnit>();
+    std::unique_ptr<SpectralUnit> spectral = std::make_unique<SpectralUnit>();
 
 private:
     template <typename Visit>
@@ -76,6 +113,9 @@ private:
 
     template <typename Unit>
     void handParameters (Unit& unit);
+    void handParameters (DelayUnit& unit);
+    void handParameters (ReverbUnit& unit);
+    void handParameters (ChorusUnit& unit);
 
     void seedRandomGenerators();
 };

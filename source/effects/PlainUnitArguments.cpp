@@ -10,11 +10,16 @@ ReverbArguments reverbArguments (const EffectParams& params) noexcept
     return { std::clamp (params.sel, 0, 3), k[0], k[1], k[2] * 0.2f, params.mix };
 }
 
+double echoTimeSeconds (const EffectParams& params) noexcept
+{
+    return params.s1 ? syncedSeconds (params.sel, params.bpm)
+                     : static_cast<double> (mapExponential (params.knobs[0], 0.02f, 2.0f));
+}
+
 DelayArguments delayArguments (const EffectParams& params) noexcept
 {
     const auto& k = params.knobs;
-    const double time = params.s1 ? syncedSeconds (params.sel, params.bpm)
-                                  : static_cast<double> (mapExponential (k[0], 0.02f, 2.0f));
+    const double time = echoTimeSeconds (params);
     return { static_cast<float> (time),
              static_cast<float> (time * (1.0 + 0.4 * k[4])),
              0.95f * k[1],

@@ -158,9 +158,11 @@ inline RigFactory toneStage()
 struct EffectProperties
 {
     float peakLimit = 8.0f;         // no output sample of the robustness sweep goes beyond this
-    double tailSeconds = 1.0;       // after the input stops, the output is below 1e-6 within this
+    double tailSeconds = 1.0;       // after the input stops, the output is below tailFloor within this
     bool bypassesAtMixZero = false; // Mix 0 at the default knobs leaves every block bit-identical
     bool silentAfterReset = true;   // after reset, silence in gives exact zeros out
+    float tailFloor = 1.0e-6f;      // the level the tail falls below; higher only for a unit with a noise floor of its own
+    bool repeatsAfterRePreparation = true; // false only for a unit whose settings glide on from before a new prepare
 };
 
 struct EffectCase
@@ -332,7 +334,7 @@ inline void checkTailDecays (const EffectCase& effect)
         const auto result = render (*rig, 64, input, steady (wet));
 
         const auto tailEnd = static_cast<size_t> ((0.5 + effect.properties.tailSeconds) * rate);
-        EXPECT_LT (peakOf (result.output, tailEnd), 1.0e-6f) << rate << " Hz";
+        EXPECT_LT (peakOf (result.output, tailEnd), effect.properties.tailFloor) << rate << " Hz";
     }
 }
 

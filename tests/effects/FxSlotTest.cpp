@@ -30,9 +30,9 @@ TEST (FxSlot, StartsAsTheSlotOfNothing)
     EXPECT_EQ (slot.smoothed.sel, 0);
 }
 
-TEST (FxSlot, TypesWithoutAUnitLeaveTheSignalUntouched)
+TEST (FxSlot, NoneAndUnknownTypesLeaveTheSignalUntouched)
 {
-    for (int type : { 0, 5, 20, -1, 21, 99 })
+    for (int type : { 0, -1, 21, 99 })
     {
         FxSlot slot;
         slot.prepare (48000.0, 4);
