@@ -194,6 +194,46 @@ void chopReset (double sampleRate)
 }
 } // namespace
 
+// All eight modules in series, each on its costliest variant, fully wet: the section's worst case.
+void allModulesHeaviest (double sampleRate, int blockSize)
+{
+    struct Choice
+    {
+        EffectModule module;
+        int variant;
+        int sel;
+    };
+    const Choice heaviest[] { { EffectModule::drive, 5, 0 }, { EffectModule::lofi, 1, 1 }, { EffectModule::chop, 1, 1 },
+                              { EffectModule::grain, 1, 1 }, { EffectModule::vibe, 4, 4 }, { EffectModule::scan, 2, 0 },
+                              { EffectModule::delay, 1, 0 }, { EffectModule::space, 2, 2 } };
+
+    std::array<FxSlot, numEffectModules> slots;
+    for (int m = 0; m < numEffectModules; ++m)
+        slots[static_cast<size_t> (m)].prepare (sampleRate, m);
+
+    const auto input = noise (blockSize);
+    auto left = input, right = input;
+    const float coefficient = timeConstantCoefficient (blockSize, 0.02, sampleRate);
+
+    const double us = microsecondsPerCall (5000, [&] (int)
+    {
+        std::copy (input.begin(), input.end(), left.begin());
+        std::copy (input.begin(), input.end(), right.begin());
+        for (const auto& choice : heaviest)
+        {
+            const auto moduleIndex = static_cast<int> (choice.module);
+            EffectParams params;
+            params.sel = choice.sel;
+            params.mix = 1.0f;
+            auto& slot = slots[static_cast<size_t> (moduleIndex)];
+            slot.setParameters (static_cast<EffectType> (getModuleVariants (moduleIndex).rows[choice.variant].type),
+                                params, true, coefficient);
+            slot.process (left.data(), right.data(), blockSize);
+        }
+    });
+    printBlockCost ("all eight modules, heaviest", sampleRate, blockSize, us);
+}
+
 int main()
 {
     for (double rate : { 48000.0, 192000.0 })
@@ -253,6 +293,7 @@ int main()
         chorusWithThreeVoices (rate, 512);
         moduleVariantSlot ("vibe jun-6", EffectModule::vibe, 1, rate, 512);
         moduleVariantSlot ("delay bbd", EffectModule::delay, 2, rate, 512);
+        allModulesHeaviest (rate, 512);
     }
     return 0;
 }
