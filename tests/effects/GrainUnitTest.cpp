@@ -303,3 +303,27 @@ TEST (GrainUnit, FullFeedbackDiesAway)
             EXPECT_LT (peakOf (Stereo { lastSecond, lastSecond }), 0.01f) << "mode " << mode << (reverse ? ", reverse" : "");
         }
 }
+
+TEST (GrainUnit, AFullPoolSkipsTheNewGrain)
+{
+    GrainUnit unit;
+    unit.prepare (48000.0);
+    for (auto& grain : unit.grains)
+    {
+        grain.active = true;
+        grain.position = 7.0f;
+        grain.length = 100.0f;
+    }
+    const auto before = unit.grains;
+    unit.random.setSeed (1);
+
+    unit.spawnGrain();
+
+    for (size_t g = 0; g < before.size(); ++g)
+    {
+        EXPECT_EQ (unit.grains[g].position, before[g].position) << g;
+        EXPECT_EQ (unit.grains[g].length, before[g].length) << g;
+    }
+    // No random numbers are drawn for a grain that does not start.
+    EXPECT_EQ (unit.random.nextInt(), juce::Random (1).nextInt());
+}
