@@ -1,5 +1,7 @@
 #include "Decimator.h"
+#include "Float4.h"
 #include <algorithm>
+#include <iterator>
 #include <juce_core/juce_core.h>
 
 namespace
@@ -14,6 +16,12 @@ struct TapTable
     int numTaps;
 };
 
+// Ring position p lives in slot 255 - p, so that going back in time runs forwards through memory.
+size_t slotOf (int position) noexcept
+{
+    return static_cast<size_t> (ringMask - position);
+}
+
 int supportedFactor (int factor) noexcept
 {
     return factor == 1 || factor == 2 ? factor : 4;
@@ -27,16 +35,24 @@ TapTable tapTableFor (int factor) noexcept
     return { decimationTaps4.data(), static_cast<int> (decimationTaps4.size()) };
 }
 
-// Adds tapRun[k] × newestSample[-k] for k below count. Four partial sums break the chain of
-// dependent additions and let the products run four wide.
-void accumulateReversed (const float* tapRun, const float* newestSample, int count, float (&partial)[4]) noexcept
+// Adds tapRun[k] × history[k] for k below count: four taps at a time into the four partial sums
+// (tap k of the run into sum k mod 4), the rest into sum 0.
+void accumulate (const float* tapRun, const float* history, int count, float (&partial)[4]) noexcept
 {
     int k = 0;
-    for (; k + 4 <= count; k += 4)
-        for (int lane = 0; lane < 4; ++lane)
-            partial[lane] += tapRun[k + lane] * newestSample[-(k + lane)];
+
+    if (count >= 4)
+    {
+        Float4 sums = Float4::load (partial);
+
+        for (; k + 4 <= count; k += 4)
+            sums = sums + Float4::load (tapRun + k) * Float4::load (history + k);
+
+        sums.store (partial);
+    }
+
     for (; k < count; ++k)
-        partial[0] += tapRun[k] * newestSample[-k];
+        partial[0] += tapRun[k] * history[k];
 }
 } // namespace
 
@@ -97,6 +113,7 @@ void Decimator::reset() noexcept
 {
     ring.fill (0.0f);
     writePos = 0;
+    silentInputs = ringSize;
 }
 
 void Decimator::process (const float* input, float* output, int numOutput) noexcept
@@ -109,21 +126,40 @@ void Decimator::process (const float* input, float* output, int numOutput) noexc
         return;
     }
 
+    const int numInput = numOutput * factor;
+    const int trailingZeros = (int) (std::find_if (std::make_reverse_iterator (input + numInput), std::make_reverse_iterator (input),
+                                                   [] (float x) { return x != 0.0f; })
+                                     - std::make_reverse_iterator (input + numInput));
+    const bool silentBefore = silentInputs >= numTaps;
+    silentInputs = trailingZeros == numInput ? std::min (silentInputs + numInput, ringSize) : trailingZeros;
+
+    // Silence into a silent history gives +0 out, the sum of zeros. The ring still takes the zeros,
+    // so that later sums meet the history at the same ring positions and round alike.
+    if (trailingZeros == numInput && silentBefore)
+    {
+        for (int j = 0; j < std::min (numInput, ringSize); ++j)
+            ring[slotOf ((writePos + j) & ringMask)] = 0.0f;
+
+        writePos = (writePos + numInput) & ringMask;
+        std::fill_n (output, numOutput, 0.0f);
+        return;
+    }
+
     for (int i = 0; i < numOutput; ++i)
     {
         for (int j = 0; j < factor; ++j)
         {
-            ring[static_cast<size_t> (writePos)] = *input++;
+            ring[slotOf (writePos)] = *input++;
             writePos = (writePos + 1) & ringMask;
         }
 
         // The newest sample meets tap 0. Going back from it the history wraps at most once, so it
-        // is read as two contiguous runs.
+        // is read as two contiguous runs, forwards through the reversed ring.
         const int newest = (writePos - 1) & ringMask;
         const int tapsBeforeWrap = std::min (newest + 1, numTaps);
         float partial[4] {};
-        accumulateReversed (taps, ring.data() + newest, tapsBeforeWrap, partial);
-        accumulateReversed (taps + tapsBeforeWrap, ring.data() + ringMask, numTaps - tapsBeforeWrap, partial);
+        accumulate (taps, ring.data() + slotOf (newest), tapsBeforeWrap, partial);
+        accumulate (taps + tapsBeforeWrap, ring.data() + slotOf (ringMask), numTaps - tapsBeforeWrap, partial);
         output[i] = (partial[0] + partial[1]) + (partial[2] + partial[3]);
     }
 }

@@ -30,6 +30,7 @@ struct Decimator
     const float* taps = decimationTaps4.data();
     int numTaps = static_cast<int> (decimationTaps4.size());
     int factor = 4;
-    std::array<float, ringSize> ring {};
-    int writePos = 0; // next ring index to write
+    std::array<float, ringSize> ring {}; // the input history; ring position p is kept in slot 255 - p
+    int writePos = 0;                    // next ring position to write
+    int silentInputs = ringSize; // zeros last fed in a row, up to the ring's length
 };

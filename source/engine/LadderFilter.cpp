@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-void LadderFilter::setControls (float cutoffCv, float resonance, bool useRevision3) noexcept
+void LadderFilter::setCutoff (float cv) noexcept
 {
-    const float cv = std::clamp (cutoffCv, -0.05f, 1.15f);
     float cutoff = std::pow (900.6f, cv) * 6.9f;
 
     if (cutoff < 8.0f)
@@ -15,16 +14,8 @@ void LadderFilter::setControls (float cutoffCv, float resonance, bool useRevisio
 
     // The stages' corner sits 1.018 times above the nominal cutoff.
     g = std::tan (cutoff * 3.1415927f * 1.018f / sampleRate);
-    revision3 = useRevision3;
-
-    const float scaled = std::clamp (resonance, 0.0f, 1.0f) * 10.0f;
-    const int index = std::min (static_cast<int> (scaled), 9);
-    k = resonanceTable[(size_t) index]
-        + (resonanceTable[(size_t) index + 1] - resonanceTable[(size_t) index]) * (scaled - static_cast<float> (index));
-
     drive = revision3 ? 2.8f : 1.9f;
     inverseDrive = 1.0f / drive;
-    inputGain = k * 0.044f + 1.0f;
 
     // Makes up the passband loss the feedback causes, more at low cutoffs.
     const float ratio = cutoff / 430.0f;

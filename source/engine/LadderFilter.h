@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 // Resonant four-pole low-pass: four one-pole stages with global feedback. Each stage is a
 // trapezoidal integrator solved by at most two Newton steps (zero-delay feedback, after Zavalishin,
@@ -21,6 +23,7 @@ struct LadderFilter
     // A second Newton step runs, in careful samples, while the first moved v at least this far.
     static constexpr float newtonTolerance = 0.003f;
 
+    // Inline: it runs once per voice and oversampled sample.
     void setControls (float cutoffCv, float resonance, bool useRevision3) noexcept;
     float process (float input) noexcept;
 
@@ -35,4 +38,43 @@ struct LadderFilter
     bool revision3 = true;
     std::array<Stage, 4> stages {};
     std::array<Stage, 4> savedStages {};
+
+    // The inputs the controls were last worked out for; NaN until then.
+    float controlCv = std::numeric_limits<float>::quiet_NaN();
+    float controlResonance = std::numeric_limits<float>::quiet_NaN();
+    float controlSampleRate = std::numeric_limits<float>::quiet_NaN();
+
+private:
+    void setCutoff (float cv) noexcept;
+    void setResonance (float resonance) noexcept;
 };
+
+inline void LadderFilter::setControls (float cutoffCv, float resonance, bool useRevision3) noexcept
+{
+    const float cv = std::clamp (cutoffCv, -0.05f, 1.15f);
+
+    // The controls are a pure function of their inputs, and a held note repeats them sample after
+    // sample: only what changed is worked out again.
+    if (! (cv == controlCv && useRevision3 == revision3 && sampleRate == controlSampleRate))
+    {
+        controlCv = cv;
+        controlSampleRate = sampleRate;
+        revision3 = useRevision3;
+        setCutoff (cv);
+    }
+
+    if (! (resonance == controlResonance))
+    {
+        controlResonance = resonance;
+        setResonance (resonance);
+    }
+}
+
+inline void LadderFilter::setResonance (float resonance) noexcept
+{
+    const float scaled = std::clamp (resonance, 0.0f, 1.0f) * 10.0f;
+    const int index = std::min (static_cast<int> (scaled), 9);
+    k = resonanceTable[(size_t) index]
+        + (resonanceTable[(size_t) index + 1] - resonanceTable[(size_t) index]) * (scaled - static_cast<float> (index));
+    inputGain = k * 0.044f + 1.0f;
+}

@@ -1,6 +1,6 @@
 #include "LaneFilter.h"
+#include "Float4.h"
 #include "LadderStage.h"
-#include <emmintrin.h>
 
 void LaneFilterState::clearLane (int lane) noexcept
 {
@@ -13,40 +13,15 @@ void LaneFilterState::clearLane (int lane) noexcept
     lastOutput[lane] = 0.0f;
 }
 
+// Found by the saturation curve for four lanes; the operand order passes a NaN through, as the
+// one-voice clamp does.
+static Float4 clampSaturationInput (Float4 v) noexcept { return clampLanes (v, -5.0f, 5.0f); }
+
 namespace
 {
-    // Four lanes of floats; a float operand is broadcast to every lane, so the stage arithmetic
-    // reads as it does for one voice.
-    struct Lanes
-    {
-        Lanes() noexcept = default;
-        Lanes (__m128 v) noexcept : value (v) {}
-        Lanes (float f) noexcept : value (_mm_set1_ps (f)) {}
+    __m128 above (Float4 v, float limit) noexcept { return _mm_cmpgt_ps (v.value, _mm_set1_ps (limit)); }
 
-        __m128 value;
-    };
-
-    Lanes operator+ (Lanes a, Lanes b) noexcept { return _mm_add_ps (a.value, b.value); }
-    Lanes operator- (Lanes a, Lanes b) noexcept { return _mm_sub_ps (a.value, b.value); }
-    Lanes operator* (Lanes a, Lanes b) noexcept { return _mm_mul_ps (a.value, b.value); }
-    // A true division: a reciprocal estimate would part the lanes from the one-voice filter.
-    Lanes operator/ (Lanes a, Lanes b) noexcept { return _mm_div_ps (a.value, b.value); }
-
-    // The operand order passes a NaN through, as the one-voice clamp does.
-    Lanes clampSaturationInput (Lanes v) noexcept
-    {
-        return _mm_min_ps (_mm_set1_ps (5.0f), _mm_max_ps (_mm_set1_ps (-5.0f), v.value));
-    }
-
-    Lanes absolute (Lanes v) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), v.value); }
-    __m128 above (Lanes v, float limit) noexcept { return _mm_cmpgt_ps (v.value, _mm_set1_ps (limit)); }
-
-    Lanes select (__m128 mask, Lanes chosen, Lanes otherwise) noexcept
-    {
-        return _mm_or_ps (_mm_and_ps (mask, chosen.value), _mm_andnot_ps (mask, otherwise.value));
-    }
-
-    Lanes loadLanes (const float* source) noexcept { return _mm_loadu_ps (source); }
+    Float4 select (__m128 mask, Float4 chosen, Float4 otherwise) noexcept { return ::select (Float4 (mask), chosen, otherwise); }
 
     struct LaneConstants
     {
@@ -55,87 +30,96 @@ namespace
         float newtonTolerance;
     };
 
-    // One group's working values during one pass.
+    // A group's stored memory, held in registers for the length of a call.
+    struct HeldState
+    {
+        Float4 state[4];
+        Float4 output[4];
+        Float4 lastOutput;
+        __m128 active;
+    };
+
+    // One group's working values during a sample: pass 2's stage results, and those of the stage
+    // being solved.
     struct GroupPass
     {
-        Lanes state[4];
-        Lanes output[4];
-        Lanes x;
-        Lanes g;
+        Float4 state[4];
+        Float4 output[4];
+        Float4 x;
+        Float4 g;
         __m128 careful;
     };
 
     template <bool revision3>
-    Lanes stageCorrection (const GroupPass& group, int stage, Lanes v, Lanes saturatedInput, const LaneConstants& constants) noexcept
+    Float4 stageCorrection (const GroupPass& group, Float4 state, Float4 v, Float4 saturatedInput, const LaneConstants& constants) noexcept
     {
         if constexpr (revision3)
-            return stageCorrectionRevision3 (v, group.state[stage], group.x, group.g, constants.drive, constants.inverseDrive);
+            return stageCorrectionRevision3 (v, state, group.x, group.g, constants.drive, constants.inverseDrive);
         else
-            return stageCorrectionRevision12 (v, group.state[stage], saturatedInput, group.g, constants.drive, constants.inverseDrive);
+            return stageCorrectionRevision12 (v, state, saturatedInput, group.g, constants.drive, constants.inverseDrive);
     }
 
-    // One stage of one pass for every group in flight. The second Newton step is computed for all
-    // of them once any lane needs it, and kept only in the lanes that need it.
-    template <size_t numGroups, bool revision3>
-    inline void solveStage (GroupPass (&groups)[numGroups], int stage, const LaneConstants& constants) noexcept
+    // One stage of one pass for every group in flight. Both passes start from the stored state;
+    // pass 1 only estimates the fed-back output, so only pass 2 keeps the stage's results. A group
+    // takes the second Newton step once any of its lanes needs it, and keeps it only in the lanes
+    // that need it; the groups are independent, so their steps overlap in the processor.
+    template <size_t numGroups, bool revision3, bool keepResults>
+    inline void solveStage (GroupPass (&groups)[numGroups], const HeldState (&held)[numGroups], int stage,
+                            const LaneConstants& constants) noexcept
     {
-        Lanes saturatedInput[numGroups];
-        Lanes v[numGroups];
-        __m128 needsSecondStep[numGroups];
-        int anyNeedsSecondStep = 0;
-
         for (size_t n = 0; n < numGroups; ++n)
         {
             auto& group = groups[n];
+            const Float4 state = held[n].state[stage];
+            const Float4 start = held[n].output[stage];
+            Float4 saturatedInput;
 
             if constexpr (! revision3)
-                saturatedInput[n] = saturate (group.x * constants.inverseDrive);
+                saturatedInput = saturate (group.x * constants.inverseDrive);
 
-            const Lanes d = stageCorrection<revision3> (group, stage, group.output[stage], saturatedInput[n], constants);
-            v[n] = group.output[stage] - d;
-            needsSecondStep[n] = _mm_and_ps (group.careful,
-                                             _mm_cmpge_ps (absolute (d).value, _mm_set1_ps (constants.newtonTolerance)));
-            anyNeedsSecondStep |= _mm_movemask_ps (needsSecondStep[n]);
-        }
+            const Float4 d = stageCorrection<revision3> (group, state, start, saturatedInput, constants);
+            Float4 v = start - d;
+            const __m128 needsSecondStep = _mm_and_ps (group.careful,
+                                                       _mm_cmpge_ps (absolute (d).value, _mm_set1_ps (constants.newtonTolerance)));
 
-        if (anyNeedsSecondStep != 0)
-        {
-            for (size_t n = 0; n < numGroups; ++n)
+            if (_mm_movemask_ps (needsSecondStep) != 0)
+                v = select (needsSecondStep, v - stageCorrection<revision3> (group, state, v, saturatedInput, constants), v);
+
+            if constexpr (keepResults)
             {
-                const Lanes d = stageCorrection<revision3> (groups[n], stage, v[n], saturatedInput[n], constants);
-                v[n] = select (needsSecondStep[n], v[n] - d, v[n]);
+                group.state[stage] = 2.0f * v - state;
+                group.output[stage] = v;
             }
-        }
 
-        for (size_t n = 0; n < numGroups; ++n)
+            group.x = v;
+        }
+    }
+
+    template <bool revision3, bool keepResults>
+    void filterLaneStage2 (GroupPass (&groups)[2], const HeldState (&held)[2], int stage, const LaneConstants& constants) noexcept
+    {
+        solveStage<2, revision3, keepResults> (groups, held, stage, constants);
+    }
+
+    template <bool revision3, bool keepResults>
+    void filterLaneStage4 (GroupPass (&groups)[4], const HeldState (&held)[4], int stage, const LaneConstants& constants) noexcept
+    {
+        solveStage<4, revision3, keepResults> (groups, held, stage, constants);
+    }
+
+    template <size_t numGroups, bool revision3, bool keepResults>
+    void solvePass (GroupPass (&groups)[numGroups], const HeldState (&held)[numGroups], const LaneConstants& constants) noexcept
+    {
+        for (int stage = 0; stage < 4; ++stage)
         {
-            auto& group = groups[n];
-            group.state[stage] = 2.0f * v[n] - group.state[stage];
-            group.output[stage] = v[n];
-            group.x = v[n];
+            if constexpr (numGroups == 4)
+                filterLaneStage4<revision3, keepResults> (groups, held, stage, constants);
+            else if constexpr (numGroups == 2)
+                filterLaneStage2<revision3, keepResults> (groups, held, stage, constants);
+            else
+                solveStage<1, revision3, keepResults> (groups, held, stage, constants);
         }
     }
-
-    template <bool revision3>
-    void filterLaneStage2 (GroupPass (&groups)[2], int stage, const LaneConstants& constants) noexcept
-    {
-        solveStage<2, revision3> (groups, stage, constants);
-    }
-
-    template <bool revision3>
-    void filterLaneStage4 (GroupPass (&groups)[4], int stage, const LaneConstants& constants) noexcept
-    {
-        solveStage<4, revision3> (groups, stage, constants);
-    }
-
-    // A group's stored memory, held in registers for the length of a call.
-    struct HeldState
-    {
-        Lanes state[4];
-        Lanes output[4];
-        Lanes lastOutput;
-        __m128 active;
-    };
 
     HeldState loadHeldState (const LaneFilterGroup& group) noexcept
     {
@@ -178,50 +162,30 @@ namespace
         {
             const int at = 4 * i;
             GroupPass work[numGroups];
-            Lanes u[numGroups], k[numGroups], y[numGroups];
+            Float4 u[numGroups], k[numGroups];
 
             for (size_t n = 0; n < numGroups; ++n)
             {
                 const auto& group = groups[n];
-                k[n] = loadLanes (group.k + at);
-                work[n].g = loadLanes (group.g + at);
-                u[n] = loadLanes (group.filterInput + at) * loadLanes (group.inputGain + at);
+                k[n] = Float4::load (group.k + at);
+                work[n].g = Float4::load (group.g + at);
+                u[n] = Float4::load (group.filterInput + at) * Float4::load (group.inputGain + at);
                 work[n].careful = _mm_or_ps (_mm_or_ps (above (k[n], 2.2f), above (work[n].g, 0.3f)),
                                              _mm_or_ps (above (absolute (held[n].lastOutput), 0.9f), above (absolute (u[n]), 1.2f)));
-                y[n] = held[n].lastOutput;
+                work[n].x = u[n] - saturate (held[n].lastOutput * 0.29411763f) * 3.4f * k[n];
             }
 
-            // Both passes start from the stored state: pass 1 only estimates the fed-back output.
-            for (int pass = 1; pass <= 2; ++pass)
-            {
-                for (size_t n = 0; n < numGroups; ++n)
-                {
-                    for (int stage = 0; stage < 4; ++stage)
-                    {
-                        work[n].state[stage] = held[n].state[stage];
-                        work[n].output[stage] = held[n].output[stage];
-                    }
+            solvePass<numGroups, revision3, false> (work, held, constants);
 
-                    work[n].x = u[n] - saturate (y[n] * 0.29411763f) * 3.4f * k[n];
-                }
+            for (size_t n = 0; n < numGroups; ++n)
+                work[n].x = u[n] - saturate (work[n].x * 0.29411763f) * 3.4f * k[n];
 
-                for (int stage = 0; stage < 4; ++stage)
-                {
-                    if constexpr (numGroups == 4)
-                        filterLaneStage4<revision3> (work, stage, constants);
-                    else if constexpr (numGroups == 2)
-                        filterLaneStage2<revision3> (work, stage, constants);
-                    else
-                        solveStage<1, revision3> (work, stage, constants);
-                }
-
-                for (size_t n = 0; n < numGroups; ++n)
-                    y[n] = work[n].x;
-            }
+            solvePass<numGroups, revision3, true> (work, held, constants);
 
             for (size_t n = 0; n < numGroups; ++n)
             {
                 auto& kept = held[n];
+                const Float4 y = work[n].x;
 
                 for (int stage = 0; stage < 4; ++stage)
                 {
@@ -229,8 +193,8 @@ namespace
                     kept.output[stage] = select (kept.active, work[n].output[stage], kept.output[stage]);
                 }
 
-                kept.lastOutput = select (kept.active, y[n], kept.lastOutput);
-                _mm_storeu_ps (groups[n].output + at, (y[n] * loadLanes (groups[n].outputGain + at)).value);
+                kept.lastOutput = select (kept.active, y, kept.lastOutput);
+                _mm_storeu_ps (groups[n].output + at, (y * Float4::load (groups[n].outputGain + at)).value);
             }
         }
 

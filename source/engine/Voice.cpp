@@ -2,17 +2,30 @@
 #include "ApproachCoefficient.h"
 #include "EnvelopeTimeCurves.h"
 #include "Glide.h"
+#include "RandomStream.h"
+#include "VoiceSamplePath.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
 {
-    constexpr BlockRamp Voice::*allRamps[] {
-        &Voice::mixARamp,      &Voice::mixBRamp,      &Voice::noiseRamp,       &Voice::cutoffRamp,
-        &Voice::resoRamp,      &Voice::envAmountRamp, &Voice::velFilterRamp,   &Voice::velAmpRamp,
-        &Voice::pwARamp,       &Voice::pwBRamp,       &Voice::pmFiltEnvRamp,   &Voice::pmOscBRamp,
-        &Voice::gainLeftRamp,  &Voice::gainRightRamp, &Voice::driftPwRamp,     &Voice::driftCutoffRamp,
-        &Voice::driftResoRamp, &Voice::driftAmpRamp,
+    using namespace voiceSamplePath;
+
+    // The ramps' values during a block, padded to whole four-float vectors so that stepping all of
+    // them is a few vector additions; a step of 0 adds nothing but what the one-by-one form adds.
+    struct RampValues
+    {
+        static constexpr size_t padded = (numRamps + 3) / 4 * 4;
+
+        void advance() noexcept
+        {
+            for (size_t r = 0; r < padded; ++r)
+                value[r] += step[r];
+        }
+
+        alignas (16) float value[padded] {};
+        alignas (16) float step[padded] {};
     };
 
     constexpr int pitchDriftChannel = 0;
@@ -23,15 +36,6 @@ namespace
     constexpr int amplitudeDriftChannel = 5;
 
     constexpr float maxIncrement = 0.45f;
-    constexpr float mixLevel = 0.323f;       // headroom of the oscillator and noise sum into the filter
-    constexpr float envelopeToCutoff = 1.1309798f;
-    constexpr float keyTrackPerSemitone = 0.00849083811f; // one octave of cutoff per octave of pitch
-    constexpr float wheelToPitch = 7.0f;
-    constexpr float wheelToPulseWidth = 0.45f;
-    constexpr float wheelToCutoff = 0.5f;
-    constexpr float polyModToPitch = 48.0f;
-    constexpr float polyModToPulseWidth = 0.45f;
-    constexpr float polyModToCutoff = 0.7f;
 
     void restartOscillator (Oscillator& oscillator, float phase) noexcept
     {
@@ -333,35 +337,8 @@ void Voice::startPendingNote (bool sustainPedalDown, float entryGain, float entr
         release (true);
 }
 
-void Voice::stepFade (bool sustainPedalDown) noexcept
-{
-    if (fadeStep == 0.0f)
-        return;
-
-    fadeGain += fadeStep;
-
-    if (fadeGain > 0.0f)
-    {
-        if (fadeGain >= 1.0f)
-        {
-            fadeGain = 1.0f;
-            fadeStep = 0.0f;
-        }
-        return;
-    }
-
-    fadeGain = 0.0f;
-
-    if (stealing)
-        startPendingNote (sustainPedalDown, 0.0f, static_cast<float> (1.0 / std::max (sampleRate * 0.001, 1.0)));
-    else
-        fadeStep = 0.0f; // the notes were let go during the fade: silent until the next start
-}
-
-template <typename Output>
-bool Voice::renderWith (const EngineParams& params, int numSamples, const float* modulation,
-                        float bendSemitones, float detuneCents, float gainLeft, float gainRight,
-                        Output& output) noexcept
+bool Voice::beginBlock (const EngineParams& params, int numSamples, float bendSemitones, float detuneCents,
+                        float gainLeft, float gainRight, BlockSetup& block) noexcept
 {
     // The voice ended during its fade-out: its pending note starts now, at full level.
     if (stealing && ! isSounding())
@@ -377,9 +354,9 @@ bool Voice::renderWith (const EngineParams& params, int numSamples, const float*
     const float driftAmplitude = driftValue (amplitudeDriftChannel, amount, 1.0f) * 0.16f + 1.0f;
     const float driftPitch = driftValue (pitchDriftChannel, amount, 2.0f) * 0.35f;
 
-    const float pitchOffset = driftPitch + params.masterTune * 0.01f + bendSemitones + detuneCents * 0.01f;
-    const float keyboardAmount = params.filtKbd == 0 ? 0.0f : (params.filtKbd == 1 ? 0.5f : 1.0f);
-    const bool revision3 = params.filtRev == 1;
+    block.pitchOffset = driftPitch + params.masterTune * 0.01f + bendSemitones + detuneCents * 0.01f;
+    block.keyboardAmount = params.filtKbd == 0 ? 0.0f : (params.filtKbd == 1 ? 0.5f : 1.0f);
+    block.revision3 = params.filtRev == 1;
 
     mixARamp.setTarget (params.mixA, numSamples);
     mixBRamp.setTarget (params.mixB, numSamples);
@@ -399,123 +376,241 @@ bool Voice::renderWith (const EngineParams& params, int numSamples, const float*
     driftAmpRamp.setTarget (driftAmplitude, numSamples);
 
     // "oscBLo" drops B eight octaves, to a modulation source.
-    const float lowFactor = params.oscBLo ? 1.0f / 256.0f : 1.0f;
-    const float freqScale = params.oscBKbd ? 1.0f : 2.25f;
-    const bool oscAOn = params.oscASaw || params.oscAPulse;
-    const bool oscBOn = params.oscBSaw || params.oscBTri || params.oscBPulse;
-    incrementsValid = false;
+    block.lowFactor = params.oscBLo ? 1.0f / 256.0f : 1.0f;
+    block.freqScale = params.oscBKbd ? 1.0f : 2.25f;
+    block.oscAOn = params.oscASaw || params.oscAPulse;
+    block.oscBOn = params.oscBSaw || params.oscBTri || params.oscBPulse;
+    return true;
+}
+
+void Voice::endBlock() noexcept
+{
+    for (auto ramp : allRamps)
+        (this->*ramp).finishBlock();
+}
+
+float Voice::fadeInStep() const noexcept
+{
+    return static_cast<float> (1.0 / std::max (sampleRate * 0.001, 1.0));
+}
+
+template <typename Output>
+bool Voice::renderWith (const EngineParams& params, int numSamples, const float* modulation,
+                        float bendSemitones, float detuneCents, float gainLeft, float gainRight,
+                        Output& output) noexcept
+{
+    BlockSetup block;
+
+    if (! beginBlock (params, numSamples, bendSemitones, detuneCents, gainLeft, gainRight, block))
+        return false;
+
+    // The sample loop works on local copies, so that its stores to the mix or the lane streams
+    // cannot make the compiler reload them; they go back to the voice at the end of the block, or
+    // around a pending note's start, which changes them.
+    const EngineParams p = params;
+    const float pitchOffset = block.pitchOffset;
+    const float keyboardAmount = block.keyboardAmount;
+    const float lowFactor = block.lowFactor;
+    const bool revision3 = block.revision3, oscAOn = block.oscAOn, oscBOn = block.oscBOn;
+    const float scaledFreqB = block.freqScale * p.oscBFreq;
+    const float fineB = p.oscBFine * 0.01f;
+    const float glideCoefficientNow = glideCoefficient;
+    const float pendingFadeInStep = fadeInStep();
+
+    RampValues ramps;
+
+    for (size_t r = 0; r < std::size (allRamps); ++r)
+    {
+        ramps.value[r] = (this->*allRamps[r]).current;
+        ramps.step[r] = (this->*allRamps[r]).step;
+    }
+
+    Oscillator a = oscA, b = oscB;
+    Envelope filterLevels = filterEnv, ampLevels = ampEnv;
+    RandomStream noise { phaseRandom.getSeed() };
+    float pitch = currentPitch, glide = glideOffset, target = targetPitch, noteVelocity = velocity;
+    float fade = fadeGain, fadeDelta = fadeStep;
+    int countdown = controlCountdown, polyModSamples = polyModCount;
+    float polyModTotal = polyModSum;
+    float pitchOfA = pitchA, pitchOfB = pitchB, incA = incrementA, incB = incrementB;
+    bool incrementsKnown = false;
+
+    const auto storeRunningState = [&]
+    {
+        oscA = a;
+        oscB = b;
+        filterEnv = filterLevels;
+        ampEnv = ampLevels;
+        phaseRandom.setSeed (noise.seed);
+        currentPitch = pitch;
+        glideOffset = glide;
+        fadeGain = fade;
+        fadeStep = fadeDelta;
+        controlCountdown = countdown;
+        polyModSum = polyModTotal;
+        polyModCount = polyModSamples;
+    };
+
+    const auto loadRunningState = [&]
+    {
+        a = oscA;
+        b = oscB;
+        filterLevels = filterEnv;
+        ampLevels = ampEnv;
+        noise.seed = phaseRandom.getSeed();
+        pitch = currentPitch;
+        glide = glideOffset;
+        target = targetPitch;
+        noteVelocity = velocity;
+        fade = fadeGain;
+        fadeDelta = fadeStep;
+        countdown = controlCountdown;
+        polyModTotal = polyModSum;
+        polyModSamples = polyModCount;
+    };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        glideOffset -= glideOffset * glideCoefficient;
-        currentPitch = targetPitch + glideOffset;
+        glide -= glide * glideCoefficientNow;
+        pitch = target + glide;
 
         // Arrived: the rest no longer moves the pitch, and left alone it would sink into denormals.
-        if (currentPitch == targetPitch)
-            glideOffset = 0.0f;
+        if (pitch == target)
+            glide = 0.0f;
 
         const float mod = modulation[i];
-        const float fe = filterEnv.next();
-        const float ae = ampEnv.next();
+        const float fe = filterLevels.next();
+        const float ae = ampLevels.next();
+        ramps.advance();
 
-        for (auto ramp : allRamps)
-            (this->*ramp).advance();
+        const float velocityCutoff = (noteVelocity - 0.35f) * ramps.value[velFilterRampIndex] * 1.4f;
+        const float velocityGain = 1.0f - (1.0f - noteVelocity) * ramps.value[velAmpRampIndex];
 
-        const float velocityCutoff = (velocity - 0.35f) * velFilterRamp.current * 1.4f;
-        const float velocityGain = 1.0f - (1.0f - velocity) * velAmpRamp.current;
+        float pB = scaledFreqB + (p.oscBKbd ? pitch : 60.0f) + fineB + pitchOffset;
 
-        float pitchOfB = freqScale * params.oscBFreq + (params.oscBKbd ? currentPitch : 60.0f)
-                         + params.oscBFine * 0.01f + pitchOffset;
+        if (p.wmFreqB)
+            pB += mod * wheelToPitch;
 
-        if (params.wmFreqB)
-            pitchOfB += mod * wheelToPitch;
-
-        if (! incrementsValid || pitchOfB != pitchB)
+        if (! incrementsKnown || pB != pitchOfB)
         {
-            pitchB = pitchOfB;
-            incrementB = incrementFor (pitchOfB, lowFactor);
+            pitchOfB = pB;
+            incB = incrementFor (pB, lowFactor);
         }
 
-        oscB.increment = incrementB;
+        b.increment = incB;
 
-        float pulseWidthB = pwBRamp.current + driftPwRamp.current;
+        float pulseWidthB = ramps.value[pwBRampIndex] + ramps.value[driftPwRampIndex];
 
-        if (params.wmPWB)
+        if (p.wmPWB)
             pulseWidthB += mod * wheelToPulseWidth;
 
-        const float rawB = oscB.render (pulseWidthB, params.oscBSaw, params.oscBPulse, params.oscBTri, false, 0.0f);
+        const float rawB = b.render (pulseWidthB, p.oscBSaw, p.oscBPulse, p.oscBTri, false, 0.0f);
 
-        polyModCount += 1;
-        const float polyMod = rawB * pmOscBRamp.current * 0.5f + pmFiltEnvRamp.current * fe;
-        polyModSum += polyMod;
+        polyModSamples += 1;
+        const float polyMod = rawB * ramps.value[pmOscBRampIndex] * 0.5f + ramps.value[pmFiltEnvRampIndex] * fe;
+        polyModTotal += polyMod;
 
-        float pitchOfA = params.oscAFreq + currentPitch + pitchOffset;
+        float pA = p.oscAFreq + pitch + pitchOffset;
 
-        if (params.wmFreqA)
-            pitchOfA += mod * wheelToPitch;
+        if (p.wmFreqA)
+            pA += mod * wheelToPitch;
 
-        if (params.pmToFreqA)
-            pitchOfA += polyMod * polyModToPitch;
+        if (p.pmToFreqA)
+            pA += polyMod * polyModToPitch;
 
-        if (! incrementsValid || pitchOfA != pitchA)
+        if (! incrementsKnown || pA != pitchOfA)
         {
-            pitchA = pitchOfA;
-            incrementA = incrementFor (pitchOfA, 1.0f);
+            pitchOfA = pA;
+            incA = incrementFor (pA, 1.0f);
         }
 
-        oscA.increment = incrementA;
-        incrementsValid = true;
+        a.increment = incA;
+        incrementsKnown = true;
 
-        float pulseWidthA = pwARamp.current + driftPwRamp.current;
+        float pulseWidthA = ramps.value[pwARampIndex] + ramps.value[driftPwRampIndex];
 
-        if (params.wmPWA)
+        if (p.wmPWA)
             pulseWidthA += mod * wheelToPulseWidth;
 
-        if (params.pmToPWA)
+        if (p.pmToPWA)
             pulseWidthA += polyMod * polyModToPulseWidth;
 
         // B's phase runs whatever its level, so sync works with B silent in the mix.
-        const bool syncNow = params.oscASync && oscB.wrapped;
-        const float rawA = oscA.render (pulseWidthA, params.oscASaw, params.oscAPulse, false, syncNow, oscB.wrapFraction);
+        const bool syncNow = p.oscASync && b.wrapped;
+        const float rawA = a.render (pulseWidthA, p.oscASaw, p.oscAPulse, false, syncNow, b.wrapFraction);
 
-        const float a = oscAOn ? rawA * mixARamp.current : 0.0f;
-        const float b = oscBOn ? rawB * mixBRamp.current : 0.0f;
-        const float noise = (2.0f * phaseRandom.nextFloat() - 1.0f) * noiseRamp.current;
-        const float filterInput = (noise * noiseGain + b + a) * mixLevel;
+        const float mixedA = oscAOn ? rawA * ramps.value[mixARampIndex] : 0.0f;
+        const float mixedB = oscBOn ? rawB * ramps.value[mixBRampIndex] : 0.0f;
+        const float n = (2.0f * noise.nextFloat() - 1.0f) * ramps.value[noiseRampIndex];
+        const float filterInput = (n * noiseGain + mixedB + mixedA) * mixLevel;
 
-        const int countdown = controlCountdown;
-        controlCountdown = countdown - 1;
+        const int due = countdown;
+        countdown = due - 1;
 
-        if (countdown < 1)
+        if (due < 1)
         {
-            controlCountdown = controlInterval;
+            countdown = controlInterval;
 
-            float cutoffCv = envAmountRamp.current * fe * envelopeToCutoff + cutoffRamp.current
-                             + driftCutoffRamp.current + velocityCutoff
-                             + (currentPitch - 36.0f) * keyboardAmount * keyTrackPerSemitone;
+            float cutoffCv = ramps.value[envAmountRampIndex] * fe * envelopeToCutoff + ramps.value[cutoffRampIndex]
+                             + ramps.value[driftCutoffRampIndex] + velocityCutoff
+                             + (pitch - 36.0f) * keyboardAmount * keyTrackPerSemitone;
 
-            if (params.wmFilter)
+            if (p.wmFilter)
                 cutoffCv += mod * wheelToCutoff;
 
-            if (params.pmToFilter)
-                cutoffCv += (polyModSum / static_cast<float> (std::max (polyModCount, 1))) * polyModToCutoff;
+            if (p.pmToFilter)
+                cutoffCv += (polyModTotal / static_cast<float> (std::max (polyModSamples, 1))) * polyModToCutoff;
 
-            polyModSum = 0.0f;
-            polyModCount = 0;
+            polyModTotal = 0.0f;
+            polyModSamples = 0;
 
-            const float resonance = juce::jlimit (0.0f, 1.0f, resoRamp.current + driftResoRamp.current);
+            const float resonance = juce::jlimit (0.0f, 1.0f, ramps.value[resoRampIndex] + ramps.value[driftResoRampIndex]);
             filter.setControls (cutoffCv, resonance, revision3);
         }
 
-        float amp = velocityGain * ae * driftAmpRamp.current;
-        stepFade (params.sustain);
-        amp *= fadeGain;
+        float amp = velocityGain * ae * ramps.value[driftAmpRampIndex];
 
-        output.write (i, filterInput, amp, gainLeftRamp.current, gainRightRamp.current);
+        if (fadeDelta != 0.0f)
+        {
+            fade += fadeDelta;
+
+            if (fade > 0.0f)
+            {
+                if (fade >= 1.0f)
+                {
+                    fade = 1.0f;
+                    fadeDelta = 0.0f;
+                }
+            }
+            else
+            {
+                fade = 0.0f;
+
+                if (stealing)
+                {
+                    // The fade-out is over: the pending note enters over 1 ms within this block.
+                    storeRunningState();
+                    startPendingNote (p.sustain, 0.0f, pendingFadeInStep);
+                    loadRunningState();
+                }
+                else
+                {
+                    fadeDelta = 0.0f; // the notes were let go during the fade: silent until the next start
+                }
+            }
+        }
+
+        amp *= fade;
+
+        output.write (i, filterInput, amp, ramps.value[gainLeftRampIndex], ramps.value[gainRightRampIndex]);
     }
 
-    for (auto ramp : allRamps)
-        (this->*ramp).finishBlock();
-
+    storeRunningState();
+    pitchA = pitchOfA;
+    pitchB = pitchOfB;
+    incrementA = incA;
+    incrementB = incB;
+    incrementsValid = incrementsKnown;
+    endBlock();
     return true;
 }

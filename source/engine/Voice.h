@@ -16,7 +16,8 @@
 //
 // Two routes share one sample loop: render() runs the voice's own filter and mixes directly;
 // renderLanes() stops before the filter and leaves the filtering of four voices at a time to the
-// lane filter, after which addLaneOutput() mixes the voice's lane.
+// lane filter, after which addLaneOutput() mixes the voice's lane. renderVoiceGroupLanes() is the
+// lane route of four voices at once, with the same arithmetic four lanes wide.
 class Voice
 {
 public:
@@ -54,6 +55,32 @@ public:
 
     static void addLaneOutput (float* mixLeft, float* mixRight, int numSamples, const float* laneOutput,
                                const float* voiceGainLeft, const float* voiceGainRight, int lane) noexcept;
+
+    // What a block's sample loop needs that stays fixed through the block.
+    struct BlockSetup
+    {
+        float pitchOffset = 0.0f; // semitones: drift, master tune, bend and unison detune
+        float keyboardAmount = 0.0f;
+        float lowFactor = 1.0f;
+        float freqScale = 1.0f;
+        bool revision3 = true;
+        bool oscAOn = false;
+        bool oscBOn = false;
+    };
+
+    // The block's set-up before its samples: a pending note whose voice ended starts, then the drift
+    // is read and the ramps get their targets. False, with nothing set, when the voice is silent.
+    bool beginBlock (const EngineParams& params, int numSamples, float bendSemitones, float detuneCents,
+                     float gainLeft, float gainRight, BlockSetup& block) noexcept;
+    void endBlock() noexcept;
+
+    // Starts the note that waited for the fade-out, with the given fade; released at once if its key
+    // went up meanwhile and the pedal does not hold it.
+    void startPendingNote (bool sustainPedalDown, float entryGain, float entryStep) noexcept;
+    // The 1 ms fade-in of a note that follows a steal.
+    float fadeInStep() const noexcept;
+    // Phase increment of an oscillator at this pitch, clamped to 0 .. 0.45.
+    float incrementFor (float pitch, float factor) const noexcept;
 
     bool laneReset = true; // the engine zeroes this voice's lane filter state before its next render
     Oscillator oscA;
@@ -130,7 +157,4 @@ private:
                      Output& output) noexcept;
 
     void smoothFilterKnobs (const EngineParams& params, int numSamples) noexcept;
-    void stepFade (bool sustainPedalDown) noexcept;
-    void startPendingNote (bool sustainPedalDown, float entryGain, float entryStep) noexcept;
-    float incrementFor (float pitch, float factor) const noexcept;
 };

@@ -23,6 +23,8 @@ const juce::String MariveltAudioProcessor::getName() const { return "MARIVELT"; 
 void MariveltAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    engine.prepare (sampleRate, maximumBlockSize);
+    setLatencySamples (engine.getLatencySamples());
 
     for (auto* buffer : { &parallelSumBuffer, &parallelWetBuffer, &fxDryBuffer, &serialWetBuffer })
         buffer->setSize (2, maximumBlockSize);
@@ -35,7 +37,11 @@ void MariveltAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     outputGain.setCurrentAndTargetValue (volumeDb > -100.0f ? std::pow (10.0f, 0.05f * volumeDb) : 0.0f);
 }
 
-void MariveltAudioProcessor::releaseResources() { releaseEditorNotes(); }
+void MariveltAudioProcessor::releaseResources()
+{
+    releaseEditorNotes();
+    engine.release();
+}
 
 void MariveltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -63,6 +69,8 @@ void MariveltAudioProcessor::reset()
 {
     const juce::ScopedLock lock (getCallbackLock());
     releaseEditorNotes();
+    engine.allSoundOff();
+    engine.clearHeldNotes();
     resetPending = false;
     presetChanged = false;
     programFadeRemaining = 0;

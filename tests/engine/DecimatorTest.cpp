@@ -2,6 +2,7 @@
 #include "support/AllocationCounter.h"
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 #include <numeric>
@@ -264,5 +265,51 @@ TEST (Decimator, ProcessAllocatesNothing)
         const ScopedAllocationCounter allocations;
         decimator.process (input.data(), output.data(), numOutput);
         EXPECT_EQ (allocations.count(), 0u) << "factor " << factor;
+    }
+}
+
+// Silence into a silent history is passed over, but the ring must end as if fed: later sums meet the
+// history at the same ring positions, so the same input cut into other calls gives the same bits,
+// and what follows the silence is filtered from zeros, not from what the ring held before.
+TEST (Decimator, SilentStretchesKeepTheOutputIndependentOfTheCalls)
+{
+    for (int factor : { 4, 2 })
+    {
+        SCOPED_TRACE (factor);
+        constexpr int numOutput = 4000;
+        auto input = noise (numOutput * factor, 11);
+
+        for (int start : { 300, 1400, 2500 })
+            std::fill (input.begin() + start * factor, input.begin() + (start + 700) * factor, 0.0f);
+
+        Decimator probe;
+        probe.setFactor (factor);
+        const auto expected = directFormDecimated ({ probe.taps, static_cast<size_t> (probe.numTaps) }, factor, input);
+        std::vector<float> outputs[3];
+
+        for (int pattern = 0; pattern < 3; ++pattern)
+        {
+            Decimator decimator;
+            decimator.setFactor (factor);
+            outputs[pattern].resize (numOutput);
+
+            for (int done = 0, call = 0; done < numOutput; ++call)
+            {
+                const int lengths[] { 512, 37 + 61 * (call % 5), 40 };
+                const int length = std::min (lengths[pattern], numOutput - done);
+                decimator.process (input.data() + done * factor, outputs[pattern].data() + done, length);
+                done += length;
+            }
+
+            for (int i = 0; i < numOutput; ++i)
+                ASSERT_NEAR (outputs[pattern][static_cast<size_t> (i)], expected[static_cast<size_t> (i)], 1.0e-6) << "pattern " << pattern << ", output " << i;
+        }
+
+        EXPECT_EQ (std::memcmp (outputs[0].data(), outputs[1].data(), numOutput * sizeof (float)), 0);
+        EXPECT_EQ (std::memcmp (outputs[0].data(), outputs[2].data(), numOutput * sizeof (float)), 0);
+
+        // Deep inside a silent stretch the output is exactly 0.
+        for (int i = 1400 + 100; i < 1400 + 700; ++i)
+            ASSERT_EQ (outputs[0][static_cast<size_t> (i)], 0.0f) << i;
     }
 }

@@ -133,6 +133,46 @@ TEST (LadderFilter, OutputGainLawAndRevisionLevels)
     }
 }
 
+// The controls are worked out again only when an input changed; a filter walked through a run of
+// changes must hold what a fresh filter works out for the same inputs.
+TEST (LadderFilter, ControlsFollowEveryChangeOfTheirInputs)
+{
+    struct Step
+    {
+        const char* what;
+        float sampleRate, cv, resonance;
+        bool revision3;
+    };
+
+    const Step steps[] {
+        { "start", 176400.0f, 0.6f, 0.3f, true },
+        { "same again", 176400.0f, 0.6f, 0.3f, true },
+        { "revision only", 176400.0f, 0.6f, 0.3f, false },
+        { "resonance only", 176400.0f, 0.6f, 0.8f, false },
+        { "cutoff only", 176400.0f, 0.2f, 0.8f, false },
+        { "rate only", 96000.0f, 0.2f, 0.8f, false },
+        { "clamped cutoff, then another above the clamp", 96000.0f, 1.3f, 0.8f, false },
+        { "...", 96000.0f, 2.0f, 0.8f, false },
+    };
+
+    LadderFilter walked;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        walked.sampleRate = step.sampleRate;
+        walked.setControls (step.cv, step.resonance, step.revision3);
+        const auto fresh = filterAt (step.sampleRate, step.cv, step.resonance, step.revision3);
+
+        EXPECT_EQ (walked.g, fresh.g);
+        EXPECT_EQ (walked.k, fresh.k);
+        EXPECT_EQ (walked.inputGain, fresh.inputGain);
+        EXPECT_EQ (walked.outputGain, fresh.outputGain);
+        EXPECT_EQ (walked.drive, fresh.drive);
+        EXPECT_EQ (walked.revision3, fresh.revision3);
+    }
+}
+
 TEST (LadderFilter, SmallSignalGainMatchesTheLinearLadder)
 {
     struct Row

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "EngineParams.h"
+#include "LaneStreams.h"
+#include "Voice.h"
+#include <array>
+
+// The voice part of the lane route for one lane group, its four voices computed together, one per
+// lane of a four-float vector. For every voice that sounds or steals it does what
+// Voice::renderLanes does, bit for bit, and returns the voices' active flags. The voices must be
+// prepared (their filter controls follow every sample).
+std::array<bool, 4> renderVoiceGroupLanes (const std::array<Voice*, 4>& voices, const EngineParams& params, int numSamples,
+                                           const float* modulation, float bendSemitones,
+                                           const std::array<float, 4>& detuneCents, const std::array<float, 4>& gainLeft,
+                                           const std::array<float, 4>& gainRight, const std::array<LaneStreams, 4>& streams) noexcept;

@@ -1,0 +1,308 @@
+#include "engine/EnvelopeLanes.h"
+#include "engine/RandomStreamLanes.h"
+#include "engine/VoiceGroupLanes.h"
+#include <gtest/gtest.h>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr double oversampledRate = 176400.0;
+constexpr int maxBlock = 300;
+
+// The five streams of one lane group and four gain rows.
+struct GroupStreams
+{
+    GroupStreams()
+    {
+        for (auto* stream : { &filterInput, &g, &k, &inputGain, &outputGain })
+            stream->assign (4 * maxBlock, 0.0f);
+
+        for (auto& row : gainLeft)
+            row.assign (maxBlock, 0.0f);
+
+        for (auto& row : gainRight)
+            row.assign (maxBlock, 0.0f);
+    }
+
+    LaneStreams forLane (int lane)
+    {
+        return { filterInput.data(), g.data(), k.data(), inputGain.data(), outputGain.data(),
+                 gainLeft[(size_t) lane].data(), gainRight[(size_t) lane].data(), lane };
+    }
+
+    std::vector<float> filterInput, g, k, inputGain, outputGain;
+    std::array<std::vector<float>, 4> gainLeft, gainRight;
+};
+
+bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+// What the group renderer must leave in a voice just as the voice's own lane route does.
+void expectSameVoice (const Voice& a, const Voice& b)
+{
+    EXPECT_TRUE (sameBits (a.currentPitch, b.currentPitch));
+    EXPECT_TRUE (sameBits (a.glideOffset, b.glideOffset));
+    EXPECT_TRUE (sameBits (a.oscA.phase, b.oscA.phase));
+    EXPECT_TRUE (sameBits (a.oscB.triangleState, b.oscB.triangleState));
+    EXPECT_TRUE (sameBits (a.oscA.output, b.oscA.output));
+    EXPECT_TRUE (sameBits (a.oscB.wrapFraction, b.oscB.wrapFraction));
+    EXPECT_EQ (a.oscA.wrapped, b.oscA.wrapped);
+    EXPECT_EQ (a.oscB.wrapped, b.oscB.wrapped);
+    EXPECT_TRUE (sameBits (a.ampEnv.level, b.ampEnv.level));
+    EXPECT_EQ (a.ampEnv.stage, b.ampEnv.stage);
+    EXPECT_TRUE (sameBits (a.filterEnv.level, b.filterEnv.level));
+    EXPECT_TRUE (sameBits (a.fadeGain, b.fadeGain));
+    EXPECT_TRUE (sameBits (a.incrementA, b.incrementA));
+    EXPECT_TRUE (sameBits (a.incrementB, b.incrementB));
+    EXPECT_TRUE (sameBits (a.filter.g, b.filter.g));
+    EXPECT_TRUE (sameBits (a.filter.k, b.filter.k));
+    EXPECT_EQ (a.phaseRandom.getSeed(), b.phaseRandom.getSeed());
+    EXPECT_EQ (a.note, b.note);
+    EXPECT_EQ (a.stealing, b.stealing);
+    EXPECT_EQ (a.released, b.released);
+}
+} // namespace
+
+// Four voices rendered four lanes wide and one by one through their own lane route, from the same
+// start: every stream value, every gain and the voices' state after each block agree bit for bit.
+// On the way lanes start, are stolen (the new note entering within a block), released, silenced and
+// left free, under patches that switch every branch of the sample path.
+TEST (VoiceGroupLanes, EqualTheOneByOneLaneRouteBitForBit)
+{
+    struct Patch
+    {
+        const char* what;
+        void (*setUp) (EngineParams&);
+    };
+
+    const Patch patches[] {
+        { "saw A, silent saw B, drift", [] (EngineParams& p) { p.oscBSaw = true; p.mixB = 0.0f; p.drift = 0.4f; p.filtEnvAmt = 0.4f; p.fDec = 0.5f; p.fSus = 0.6f; } },
+        { "every waveform, sync, noise, resonance, rev 1/2, wheel and poly-mod everywhere",
+          [] (EngineParams& p)
+          {
+              p.oscAPulse = p.oscASync = p.oscBSaw = p.oscBTri = p.oscBPulse = true;
+              p.oscAPW = 0.3f, p.oscBPW = 0.7f, p.oscBFreq = 7.0f, p.mixB = 0.8f, p.mixNoise = 0.4f;
+              p.reso = 0.97f, p.filtRev = 0, p.cutoff = 0.5f, p.filtEnvAmt = 0.5f, p.fDec = 0.3f, p.fSus = 0.2f;
+              p.wmFreqA = p.wmFreqB = p.wmPWA = p.wmPWB = p.wmFilter = true;
+              p.pmOscB = 0.5f, p.pmFiltEnv = 0.3f, p.pmToFreqA = p.pmToPWA = p.pmToFilter = true;
+              p.velFilter = 0.7f, p.velAmp = 0.6f, p.drift = 1.0f;
+          } },
+        { "low B without keyboard, glide, attack and release, half keyboard tracking",
+          [] (EngineParams& p)
+          {
+              p.oscBLo = true, p.oscBKbd = false, p.oscBTri = true, p.mixB = 0.5f, p.pmOscB = 1.0f, p.pmToFreqA = true;
+              p.glideMode = 1, p.glideTime = 0.05f, p.aAtk = 0.3f, p.aSus = 0.4f, p.aRel = 0.2f, p.filtKbd = 1, p.relOn = false;
+          } },
+        // Without drift the voices keep step: all four lanes reach each stage together, and with
+        // sustain 0 they fall into their tails and end.
+        { "no drift, sustain 0", [] (EngineParams& p) { p.drift = 0.0f; p.aDec = 0.15f; p.aSus = 0.0f; p.fSus = 0.0f; p.filtEnvAmt = 0.7f; } },
+    };
+
+    std::vector<int> blockSizes { 256, 1, 97, 300, 33, 256, 128, 5, 300, 211, 64 };
+    blockSizes.resize (blockSizes.size() + 30, 300); // long enough for the released voice to end
+
+    for (const auto& patch : patches)
+    {
+        SCOPED_TRACE (patch.what);
+        EngineParams params;
+        patch.setUp (params);
+
+        std::array<Voice, 4> grouped, single;
+
+        for (int lane = 0; lane < 4; ++lane)
+            grouped[(size_t) lane].prepare (oversampledRate, 4 + lane, 4);
+
+        grouped[0].start (48, 1.0f, -1.0f, false);
+        grouped[1].start (55, 0.5f, -1.0f, false);
+        grouped[2].start (64, 0.2f, 57.0f, false);
+        grouped[3].start (41, 0.8f, -1.0f, false);
+        single = grouped;
+
+        std::vector<float> modulation (maxBlock);
+        GroupStreams groupedStreams, singleStreams;
+        const std::array<float, 4> detune { -12.0f, 0.0f, 3.0f, 25.0f }, gainLeft { 1.2f, 1.0f, 0.9f, 0.5f }, gainRight { 0.7f, 1.0f, 1.1f, 1.3f };
+        int sampleCount = 0;
+
+        for (int block = 0; block < (int) blockSizes.size(); ++block)
+        {
+            SCOPED_TRACE (block);
+            const int n = blockSizes[(size_t) block];
+
+            for (auto* voices : { &grouped, &single })
+            {
+                auto& v = *voices;
+
+                if (block == 2)
+                    v[1].startOrSteal (60, 0.9f, -1.0f, 2); // its 2.5 ms fade ends inside block 5
+                if (block == 5)
+                    v[0].release (true);
+                if (block == 6)
+                    v[3].start (72, 0.7f, -1.0f, false);
+                if (block == 8)
+                    v[2].kill();
+                if (block == 9)
+                    v[3].startOrSteal (50, 0.4f, -1.0f, 1);
+
+                for (auto& voice : v)
+                    if (voice.isSounding())
+                        voice.updateBlock (params, (float) n / 44100.0f);
+            }
+
+            // A revision switch under a steady cutoff must still reach every lane's filter controls.
+            if (block == 25)
+                params.filtRev = 1 - params.filtRev;
+
+            for (int i = 0; i < n; ++i)
+                modulation[(size_t) i] = 0.6f * (float) std::sin (0.01 * (sampleCount + i));
+
+            sampleCount += n;
+            const std::array<Voice*, 4> groupedVoices { &grouped[0], &grouped[1], &grouped[2], &grouped[3] };
+            const std::array<LaneStreams, 4> streams { groupedStreams.forLane (0), groupedStreams.forLane (1),
+                                                       groupedStreams.forLane (2), groupedStreams.forLane (3) };
+            const auto active = renderVoiceGroupLanes (groupedVoices, params, n, modulation.data(), 0.7f, detune, gainLeft, gainRight, streams);
+
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                SCOPED_TRACE (lane);
+                auto& voice = single[(size_t) lane];
+                const bool rendered = (voice.isSounding() || voice.stealing)
+                                      && voice.renderLanes (params, n, modulation.data(), 0.7f, detune[(size_t) lane], gainLeft[(size_t) lane],
+                                                            gainRight[(size_t) lane], singleStreams.forLane (lane));
+                ASSERT_EQ (active[(size_t) lane], rendered);
+
+                if (! rendered)
+                    continue;
+
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto at = (size_t) (4 * i + lane);
+
+                    for (auto stream : { &GroupStreams::filterInput, &GroupStreams::g, &GroupStreams::k, &GroupStreams::inputGain, &GroupStreams::outputGain })
+                        ASSERT_TRUE (sameBits ((groupedStreams.*stream)[at], (singleStreams.*stream)[at])) << "sample " << i;
+
+                    ASSERT_TRUE (sameBits (groupedStreams.gainLeft[(size_t) lane][(size_t) i], singleStreams.gainLeft[(size_t) lane][(size_t) i])) << i;
+                    ASSERT_TRUE (sameBits (groupedStreams.gainRight[(size_t) lane][(size_t) i], singleStreams.gainRight[(size_t) lane][(size_t) i])) << i;
+                }
+
+                expectSameVoice (grouped[(size_t) lane], voice);
+            }
+        }
+
+        // The scenario went where it was meant to: the stolen voices play their new notes, and the
+        // released one has ended.
+        EXPECT_EQ (grouped[1].note, 60);
+        EXPECT_EQ (grouped[3].note, 50);
+        EXPECT_FALSE (grouped[0].isSounding());
+    }
+}
+
+// Four envelopes run one by one and four lanes wide agree at every sample, through every stage and
+// its way out: together (the path for lanes sharing a stage) and apart, with and without the linear
+// tail, a long decay that stalls short of its sustain level, and a sustain of 0 that ends in the tail.
+TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
+{
+    struct Lane
+    {
+        float attack, decay, sustain, release;
+        bool linearTail;
+        int releaseAt;
+    };
+
+    const Lane together[4] {
+        { 0.002f, 0.01f, 0.0f, 0.01f, true, 100000 },
+        { 0.002f, 0.01f, 0.0f, 0.01f, true, 100000 },
+        { 0.002f, 0.01f, 0.0f, 0.01f, true, 100000 },
+        { 0.002f, 0.01f, 0.0f, 0.01f, true, 100000 },
+    };
+
+    const Lane apart[4] {
+        { 0.01f, 0.3f, 0.5f, 0.02f, true, 90000 },  // the decay stalls and snaps to sustain
+        { 0.001f, 0.005f, 0.7f, 0.05f, false, 3000 }, // released early, no tail: straight to idle
+        { 0.05f, 0.02f, 0.0f, 0.01f, true, 200000 },  // sustain 0: into the tail from the sustain
+        { 0.003f, 0.01f, 0.3f, 0.03f, true, 20000 },
+    };
+
+    for (const auto* lanes : { together, apart })
+    {
+        SCOPED_TRACE (lanes == together ? "together" : "apart");
+        Envelope single[4];
+        EnvelopeLanes grouped;
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            auto& envelope = single[lane];
+            envelope.sampleRate = 176400.0f;
+            envelope.tailStep = 0.0001f / (176400.0f * 0.01f);
+            envelope.linearTail = lanes[lane].linearTail;
+            envelope.setTimes (lanes[lane].attack, lanes[lane].decay, lanes[lane].sustain, lanes[lane].release);
+            envelope.stage = Envelope::attackStage;
+            grouped.loadLane (lane, envelope);
+        }
+
+        bool reachedSustain[4] {};
+
+        for (int i = 0; i < 120000; ++i)
+        {
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                if (i == lanes[lane].releaseAt)
+                {
+                    single[lane].stage = Envelope::releaseStage;
+                    grouped.stage.setLane (lane, static_cast<float> (Envelope::releaseStage));
+                }
+            }
+
+            const Float4 levels = grouped.next();
+
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                ASSERT_TRUE (sameBits (levels.lane (lane), single[lane].next())) << "lane " << lane << ", sample " << i;
+                ASSERT_EQ (static_cast<int> (grouped.stage.lane (lane)), single[lane].stage) << "lane " << lane << ", sample " << i;
+                reachedSustain[lane] = reachedSustain[lane] || single[lane].stage == Envelope::sustainStage;
+            }
+        }
+
+        // Every lane went all the way, through its sustain into silence.
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            EXPECT_TRUE (reachedSustain[lane]) << lane;
+            EXPECT_EQ (single[lane].stage, Envelope::idleStage) << lane;
+        }
+    }
+}
+
+// The noise is drawn from each voice's juce::Random; the inline streams must draw the same numbers.
+TEST (RandomStream, DrawsWhatJuceRandomDraws)
+{
+    const juce::int64 seeds[] { 0, 4660, 31 * 104729 + 4660, 0xffffffffffffLL, 12513025 };
+    RandomStreamLanes lanes;
+
+    for (int lane = 0; lane < 4; ++lane)
+        lanes.setSeed (lane, seeds[lane + 1]);
+
+    for (const auto seed : seeds)
+    {
+        juce::Random reference (seed);
+        RandomStream stream { seed };
+
+        for (int i = 0; i < 100000; ++i)
+            ASSERT_TRUE (sameBits (stream.nextFloat(), reference.nextFloat())) << "seed " << seed << ", draw " << i;
+
+        EXPECT_EQ (stream.seed, reference.getSeed());
+    }
+
+    juce::Random references[4] { juce::Random (seeds[1]), juce::Random (seeds[2]), juce::Random (seeds[3]), juce::Random (seeds[4]) };
+
+    for (int i = 0; i < 100000; ++i)
+    {
+        const Float4 drawn = lanes.nextFloat();
+
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_TRUE (sameBits (drawn.lane (lane), references[lane].nextFloat())) << "lane " << lane << ", draw " << i;
+    }
+
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ (lanes.getSeed (lane), references[lane].getSeed());
+}
