@@ -29,21 +29,26 @@ struct Float4
     // Replaces one lane, in registers: a round trip through memory would stall on the reload.
     void setLane (int index, float x) noexcept
     {
-        const __m128i laneMask = _mm_cmpeq_epi32 (_mm_setr_epi32 (0, 1, 2, 3), _mm_set1_epi32 (index));
-        const __m128 mask = _mm_castsi128_ps (laneMask);
+        const __m128 mask = laneMask (index);
         value = _mm_or_ps (_mm_and_ps (mask, _mm_set1_ps (x)), _mm_andnot_ps (mask, value));
     }
 
-    // A mask lane: all ones for true.
-    void setLane (int index, bool flag) noexcept { setLane (index, flag ? allOnes() : 0.0f); }
+    // One lane of a mask: all ones for true.
+    void setLane (int index, bool flag) noexcept
+    {
+        const __m128 mask = laneMask (index);
+        value = _mm_or_ps (flag ? mask : _mm_setzero_ps(), _mm_andnot_ps (mask, value));
+    }
+
     bool laneFlag (int index) const noexcept { return (_mm_movemask_ps (value) >> index & 1) != 0; }
 
-private:
-    static float allOnes() noexcept { return _mm_cvtss_f32 (_mm_castsi128_ps (_mm_set1_epi32 (-1))); }
-
-public:
-
     __m128 value;
+
+private:
+    static __m128 laneMask (int index) noexcept
+    {
+        return _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_setr_epi32 (0, 1, 2, 3), _mm_set1_epi32 (index)));
+    }
 };
 
 inline Float4 operator+ (Float4 a, Float4 b) noexcept { return _mm_add_ps (a.value, b.value); }
