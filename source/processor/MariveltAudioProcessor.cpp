@@ -1,6 +1,22 @@
 #include "MariveltAudioProcessor.h"
 #include "editor_native/MariveltEditor.h"
 
+namespace
+{
+float gainForDecibels (float decibels) noexcept
+{
+    return decibels > -100.0f ? std::pow (10.0f, 0.05f * decibels) : 0.0f;
+}
+
+float softClip (float x) noexcept
+{
+    const float magnitude = std::abs (x);
+    if (magnitude <= 0.7f)
+        return x;
+    return std::copysign (0.7f + 0.3f * std::tanh ((magnitude - 0.7f) / 0.3f), x);
+}
+} // namespace
+
 MariveltAudioProcessor::MariveltAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "MARIVELT", createParameterLayout())
@@ -32,9 +48,8 @@ void MariveltAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     fadesPrimed = false;
     engineBuffer.setSize (2, maximumBlockSize + 8);
 
-    const float volumeDb = getParameterValue ("volume");
     outputGain.reset (static_cast<int> (std::floor (0.02 * sampleRate)));
-    outputGain.setCurrentAndTargetValue (volumeDb > -100.0f ? std::pow (10.0f, 0.05f * volumeDb) : 0.0f);
+    outputGain.setCurrentAndTargetValue (gainForDecibels (getParameterValue ("volume")));
 }
 
 void MariveltAudioProcessor::releaseResources()
@@ -43,14 +58,186 @@ void MariveltAudioProcessor::releaseResources()
     engine.release();
 }
 
-void MariveltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void MariveltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
-    resetPending.exchange (false);
-    presetChanged.exchange (false);
+    const int numSamples = std::min (buffer.getNumSamples(), engineBuffer.getNumSamples());
 
+    consumeRequests();
+    const bool frozen = programFadeRemaining > 0;
+    juce::ScopedNoDenormals noDenormals;
     buffer.clear();
-    publishMeters (0.0f, 0, 0, 0);
+
+    takeHostTempo();
+    if (! frozen)
+        pushParametersToEngine();
+
+    engineBuffer.clear (0, numSamples);
+    renderEngine (midi, numSamples);
+
+    const float peak = applyOutputStage (numSamples, frozen);
+    applyProgramFade (numSamples);
+
+    for (int channel = 0; channel < std::min (buffer.getNumChannels(), 2); ++channel)
+        if (numSamples > 0)
+            buffer.copyFrom (channel, 0, engineBuffer, channel, 0, numSamples);
+
+    uint64_t lowNotes = 0, highNotes = 0;
+    engine.getHeldNoteMask (lowNotes, highNotes);
+    publishMeters (peak, engine.getActiveVoiceCount(), lowNotes, highNotes);
+}
+
+void MariveltAudioProcessor::consumeRequests() noexcept
+{
+    if (resetPending.exchange (false))
+    {
+        engine.allSoundOff();
+        engine.clearHeldNotes();
+        resetEffects();
+        programFadeRemaining = programFadeLength = 0;
+        presetChanged.exchange (false);
+        return;
+    }
+
+    if (presetChanged.exchange (false) && programFadeRemaining == 0)
+    {
+        if (engine.getActiveVoiceCount() == 0 && outputLevel.load() < 0.0001f)
+        {
+            retriggerWithCurrentParameters();
+            resetEffects();
+        }
+        else
+        {
+            programFadeLength = programFadeRemaining = std::max (static_cast<int> (std::lround (0.006 * getSampleRate())), 1);
+        }
+    }
+}
+
+void MariveltAudioProcessor::takeHostTempo() noexcept
+{
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
+            if (const auto bpm = position->getBpm())
+                hostBpm = *bpm;
+}
+
+void MariveltAudioProcessor::renderEngine (const juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    auto* left = engineBuffer.getWritePointer (0);
+    auto* right = engineBuffer.getWritePointer (1);
+    int rendered = 0;
+
+    for (const auto metadata : midi)
+    {
+        const int position = juce::jlimit (0, numSamples, metadata.samplePosition);
+        if (position > rendered)
+        {
+            engine.renderBlock (left + rendered, right + rendered, position - rendered);
+            rendered = position;
+        }
+        handleMidiEvent (metadata.getMessage());
+    }
+
+    if (rendered < numSamples)
+        engine.renderBlock (left + rendered, right + rendered, numSamples - rendered);
+}
+
+void MariveltAudioProcessor::handleMidiEvent (const juce::MidiMessage& message) noexcept
+{
+    const int source = juce::jlimit (1, 16, message.getChannel());
+
+    if (message.isNoteOn())
+        engine.noteOn (message.getNoteNumber(), message.getVelocity() / 127.0f, source);
+    else if (message.isNoteOff())
+        engine.noteOff (message.getNoteNumber(), source, true);
+    else if (message.isPitchWheel())
+    {
+        midiBend = static_cast<float> (message.getPitchWheelValue() - 8192) / 8192.0f;
+        updateWheels();
+    }
+    else if (message.isController())
+    {
+        const int value = message.getControllerValue();
+        switch (message.getControllerNumber())
+        {
+            case 64: engine.setSustainPedal (value >= 64); break;
+            case 123: engine.allNotesOff (true); break;
+            case 120: engine.allSoundOff(); break;
+            case 121:
+                engine.setSustainPedal (false);
+                midiBend = 0.0f;
+                midiMod = 0.0f;
+                updateWheels();
+                break;
+            case 1:
+                midiMod = static_cast<float> (value) / 127.0f;
+                updateWheels();
+                break;
+            default: break;
+        }
+    }
+}
+
+float MariveltAudioProcessor::applyOutputStage (int numSamples, bool frozen) noexcept
+{
+    if (! frozen)
+        outputGain.setTargetValue (gainForDecibels (getParameterValue ("volume")));
+
+    float* channels[2] { engineBuffer.getWritePointer (0), engineBuffer.getWritePointer (1) };
+    float peak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = outputGain.getNextValue();
+        for (size_t c = 0; c < 2; ++c)
+        {
+            float x = channels[c][i] * gain;
+            // One bad sample must not poison the blocker's state and mute everything after it.
+            if (! std::isfinite (x))
+                x = 0.0f;
+            const float y = x - outputDcLastIn[c] + 0.9995f * outputDcLastOut[c];
+            outputDcLastIn[c] = x;
+            outputDcLastOut[c] = y;
+            const float out = std::isfinite (y) ? softClip (y) : 0.0f;
+            channels[c][i] = out;
+            peak = std::max (peak, std::abs (out));
+        }
+    }
+    return peak;
+}
+
+void MariveltAudioProcessor::applyProgramFade (int numSamples) noexcept
+{
+    if (programFadeRemaining <= 0)
+        return;
+
+    const float length = static_cast<float> (std::max (programFadeLength, 1));
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gain = static_cast<float> (std::max (programFadeRemaining - i, 0)) / length;
+        for (int c = 0; c < 2; ++c)
+            engineBuffer.getWritePointer (c)[i] *= gain;
+    }
+
+    programFadeRemaining = std::max (programFadeRemaining - numSamples, 0);
+    if (programFadeRemaining == 0)
+    {
+        retriggerWithCurrentParameters();
+        resetEffects();
+    }
+}
+
+void MariveltAudioProcessor::retriggerWithCurrentParameters() noexcept
+{
+    // Held notes come back under the new program's voice mode, not the old one's.
+    pushParametersToEngine();
+    engine.retriggerHeldNotes();
+}
+
+void MariveltAudioProcessor::resetEffects() noexcept
+{
+    outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
+    fadesPrimed = false;
+    outputDcLastIn = {};
+    outputDcLastOut = {};
 }
 
 void MariveltAudioProcessor::publishMeters (float peak, int voices, juce::uint64 lowNotes, juce::uint64 highNotes) noexcept
@@ -71,6 +258,7 @@ void MariveltAudioProcessor::reset()
     releaseEditorNotes();
     engine.allSoundOff();
     engine.clearHeldNotes();
+    resetEffects();
     resetPending = false;
     presetChanged = false;
     programFadeRemaining = 0;

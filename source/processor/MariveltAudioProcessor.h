@@ -65,7 +65,17 @@ public:
     float midiMod = 0.0f;  // 0 to 1
     VoiceEngine engine;
 
+    // Resets the output stage (and, once it exists, the effect section): gain ramp, fades and DC blocker.
+    void resetEffects() noexcept;
+
 private:
+    void consumeRequests() noexcept;
+    void takeHostTempo() noexcept;
+    void renderEngine (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void handleMidiEvent (const juce::MidiMessage& message) noexcept;
+    float applyOutputStage (int numSamples, bool frozen) noexcept;
+    void applyProgramFade (int numSamples) noexcept;
+    void retriggerWithCurrentParameters() noexcept;
     void publishMeters (float peak, int voices, juce::uint64 lowNotes, juce::uint64 highNotes) noexcept;
 
     juce::AudioBuffer<float> parallelSumBuffer, parallelWetBuffer, fxDryBuffer, serialWetBuffer;
@@ -81,6 +91,7 @@ private:
 
     juce::AudioBuffer<float> engineBuffer;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain { 0.0f };
+    std::array<float, 2> outputDcLastIn {}, outputDcLastOut {};
 
 public:
     double hostBpm = 120.0; // as the host last reported it

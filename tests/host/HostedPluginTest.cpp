@@ -69,19 +69,37 @@ TEST (HostedPlugin, InstanceShowsBusesMidiTailAndParameters)
     EXPECT_EQ (automatable, 61);
 }
 
-TEST (HostedPlugin, RendersSilenceThroughTheHost)
+TEST (HostedPlugin, PlaysANoteAndReportsItsLatency)
 {
-    auto instance = HostedPlugin::instantiate (44100.0, 256);
-    ASSERT_NE (instance, nullptr);
-    instance->prepareToPlay (44100.0, 256);
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 8; ++block)
+    const std::pair<double, int> rates[] { { 44100.0, 16 }, { 48000.0, 16 }, { 96000.0, 11 }, { 192000.0, 1 } };
+    for (const auto& [rate, latency] : rates)
     {
+        auto instance = HostedPlugin::instantiate (rate, 256);
+        ASSERT_NE (instance, nullptr);
+        // JUCE's host asks for the latency before activating the component, which is when the plug-in
+        // prepares; the second preparation reads what the first one set, as a host does after a restart.
+        instance->prepareToPlay (rate, 256);
+        instance->releaseResources();
+        instance->prepareToPlay (rate, 256);
+        EXPECT_EQ (instance->getLatencySamples(), latency) << rate;
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
         instance->processBlock (buffer, midi);
-        EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+        EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f) << "silent before any note";
+
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+        float peak = 0.0f;
+        for (int block = 0; block < 16; ++block)
+        {
+            instance->processBlock (buffer, midi);
+            midi.clear();
+            peak = std::max (peak, buffer.getMagnitude (0, 256));
+        }
+        EXPECT_GT (peak, 0.01f) << rate;
+        EXPECT_LE (peak, 1.0f) << rate;
+        instance->releaseResources();
     }
-    instance->releaseResources();
 }
 
 TEST (HostedPlugin, FactoryListsBothClassesWithTheDeliverableCodes)

@@ -1,0 +1,178 @@
+#include "processor/TolvarinProcessor.h"
+#include "support/AllocationCounter.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Render
+{
+    std::vector<float> left, right;
+    float peak = 0.0f;
+    bool finite = true;
+};
+
+// Plays the given events (sample position, message) through a fresh processor in blocks of blockSize.
+Render play (TolvarinProcessor& processor, const std::vector<std::pair<int, juce::MidiMessage>>& events, int totalSamples,
+             int blockSize, int channels = 2)
+{
+    Render out;
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    for (int start = 0; start < totalSamples; start += blockSize)
+    {
+        const int n = std::min (blockSize, totalSamples - start);
+        juce::MidiBuffer midi;
+        for (const auto& [position, message] : events)
+            if (position >= start && position < start + n)
+                midi.addEvent (message, position - start);
+        buffer.setSize (channels, n, false, false, true);
+        processor.processBlock (buffer, midi);
+        for (int i = 0; i < n; ++i)
+        {
+            const float l = buffer.getSample (0, i);
+            const float r = channels > 1 ? buffer.getSample (1, i) : 0.0f;
+            out.left.push_back (l);
+            out.right.push_back (r);
+            out.finite = out.finite && std::isfinite (l) && std::isfinite (r);
+            out.peak = std::max ({ out.peak, std::abs (l), std::abs (r) });
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<TolvarinProcessor> prepared (double rate = 48000.0, int blockSize = 512)
+{
+    auto processor = std::make_unique<TolvarinProcessor>();
+    processor->prepareToPlay (rate, blockSize);
+    return processor;
+}
+
+using Events = std::vector<std::pair<int, juce::MidiMessage>>;
+} // namespace
+
+TEST (AudioBlock, ANoteSoundsAndIsPublished)
+{
+    auto processor = prepared();
+    const auto out = play (*processor, { { 0, juce::MidiMessage::noteOn (1, 69, 1.0f) } }, 4800, 512);
+    EXPECT_TRUE (out.finite);
+    EXPECT_GT (out.peak, 0.01f);
+    EXPECT_LE (out.peak, 1.0f);
+    EXPECT_GT (processor->activeVoiceCount.load(), 0);
+    EXPECT_NE (processor->heldNoteMask[1].load() & (juce::uint64 (1) << (69 - 64)), 0u);
+    EXPECT_GT (processor->outputLevel.load(), 0.0f);
+}
+
+// Drift walks and knob smoothing step once per block, so splits agree closely but not to the bit;
+// a misplaced event would be off by far more.
+TEST (AudioBlock, BlockSplitsAndEventPositionsRenderAlike)
+{
+    const Events events { { 0, juce::MidiMessage::noteOn (1, 60, 0.8f) }, { 700, juce::MidiMessage::noteOn (2, 67, 0.6f) },
+                          { 2000, juce::MidiMessage::noteOff (1, 60) } };
+    auto whole = prepared (48000.0, 512);
+    auto split = prepared (48000.0, 512);
+    const auto a = play (*whole, events, 4096, 512);
+    const auto b = play (*split, events, 4096, 64);
+    ASSERT_EQ (a.left.size(), b.left.size());
+    for (size_t i = 0; i < a.left.size(); ++i)
+    {
+        ASSERT_NEAR (a.left[i], b.left[i], 2.0e-3f) << i;
+        ASSERT_NEAR (a.right[i], b.right[i], 2.0e-3f) << i;
+    }
+}
+
+TEST (AudioBlock, ControllersReachTheEngine)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MidiMessage message;
+        int voicesAfterOneBlock; // -1: still sounding
+    };
+    const Case cases[] {
+        { "all sound off silences at once", juce::MidiMessage::controllerEvent (1, 120, 0), 0 },
+        { "all notes off lets tails ring", juce::MidiMessage::controllerEvent (1, 123, 0), -1 },
+        { "note-off on another channel is another key", juce::MidiMessage::noteOff (2, 60), -1 },
+        { "note-on with velocity 0 is a note-off", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), -1 },
+    };
+    for (const auto& c : cases)
+    {
+        auto processor = prepared();
+        play (*processor, { { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } }, 512, 512);
+        play (*processor, { { 0, c.message } }, 64, 64);
+        if (c.voicesAfterOneBlock >= 0)
+            EXPECT_EQ (processor->activeVoiceCount.load(), c.voicesAfterOneBlock) << c.what;
+        else
+            EXPECT_GT (processor->activeVoiceCount.load(), 0) << c.what;
+    }
+}
+
+TEST (AudioBlock, SustainPedalHoldsAndReleases)
+{
+    auto processor = prepared();
+    auto& aRel = *processor->parameters.getParameter ("aRel");
+    aRel.setValueNotifyingHost (0.0f);
+    play (*processor, { { 0, juce::MidiMessage::controllerEvent (1, 64, 64) }, { 1, juce::MidiMessage::noteOn (1, 60, 1.0f) },
+                        { 100, juce::MidiMessage::noteOff (1, 60) } },
+          48000, 512);
+    EXPECT_GT (processor->activeVoiceCount.load(), 0) << "pedal at 64 is down";
+    play (*processor, { { 0, juce::MidiMessage::controllerEvent (1, 64, 63) } }, 48000, 512);
+    EXPECT_EQ (processor->activeVoiceCount.load(), 0) << "pedal at 63 is up";
+}
+
+TEST (AudioBlock, MonoBusCarriesTheLeftChannelAndExtraChannelsStaySilent)
+{
+    auto processor = prepared();
+    const auto mono = play (*processor, { { 0, juce::MidiMessage::noteOn (1, 64, 1.0f) } }, 2048, 512, 1);
+    EXPECT_GT (mono.peak, 0.01f);
+
+    auto wide = prepared();
+    juce::AudioBuffer<float> buffer (4, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, 1.0f), 0);
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.setSample (2, 0, 0.5f);
+        wide->processBlock (buffer, midi);
+        midi.clear();
+        EXPECT_EQ (buffer.getMagnitude (2, 0, 512), 0.0f);
+        EXPECT_EQ (buffer.getMagnitude (3, 0, 512), 0.0f);
+    }
+    EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.0f);
+}
+
+TEST (AudioBlock, VolumeScalesTheOutput)
+{
+    auto loud = prepared();
+    auto quiet = prepared();
+    auto& volume = *quiet->parameters.getParameter ("volume");
+    volume.setValueNotifyingHost (volume.convertTo0to1 (-28.0f));
+    quiet->prepareToPlay (48000.0, 512); // starts at the new gain without a ramp
+    const Events note { { 0, juce::MidiMessage::noteOn (1, 57, 1.0f) } };
+    const auto a = play (*loud, note, 9600, 512);
+    const auto b = play (*quiet, note, 9600, 512);
+    EXPECT_GT (a.peak, 5.0f * b.peak);
+    EXPECT_GT (b.peak, 0.0f);
+}
+
+TEST (AudioBlock, PlayingAllocatesNothing)
+{
+    auto processor = prepared();
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int note = 40; note < 80; note += 3)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.9f), note);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 300);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 90), 301);
+    processor->processBlock (buffer, midi);
+
+    ScopedAllocationCounter allocations;
+    for (int block = 0; block < 16; ++block)
+        processor->processBlock (buffer, midi);
+    EXPECT_EQ (allocations.count(), 0u);
+}
+
+TEST (AudioBlock, LatencyFollowsTheOversampling)
+{
+    const std::pair<double, int> cases[] { { 44100.0, 16 }, { 48000.0, 16 }, { 96000.0, 11 }, { 192000.0, 1 } };
+    for (const auto& [rate, latency] : cases)
+        EXPECT_EQ (prepared (rate)->getLatencySamples(), latency) << rate;
+}
