@@ -232,6 +232,37 @@ void MariveltAudioProcessor::retriggerWithCurrentParameters() noexcept
     engine.retriggerHeldNotes();
 }
 
+void MariveltAudioProcessor::handleEditorMidi (int status, int data1, int data2) noexcept
+{
+    const int note = juce::jlimit (0, 127, data1);
+    switch (status & 0xF0)
+    {
+        case 0x90:
+            if (data2 > 0)
+                engine.noteOn (note, static_cast<float> (data2) / 127.0f, 0);
+            else
+                engine.noteOff (note, 0, false);
+            break;
+        case 0x80: engine.noteOff (note, 0, false); break;
+        case 0xE0:
+            midiBend = static_cast<float> (data2 * 128 + data1 - 8192) / 8192.0f;
+            updateWheels();
+            break;
+        case 0xB0:
+            if (data1 == 1)
+            {
+                midiMod = static_cast<float> (data2) / 127.0f;
+                updateWheels();
+            }
+            else if (data1 == 120)
+                engine.allNotesOff (false);
+            else if (data1 == 123)
+                engine.allNotesOff (true);
+            break;
+        default: break;
+    }
+}
+
 void MariveltAudioProcessor::resetEffects() noexcept
 {
     outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());

@@ -65,6 +65,10 @@ public:
     float midiMod = 0.0f;  // 0 to 1
     VoiceEngine engine;
 
+    // Applies one message of the editor's keyboard to the engine as note source 0; its note-offs
+    // ignore the sustain pedal.
+    void handleEditorMidi (int status, int data1, int data2) noexcept;
+
     // Resets the output stage (and, once it exists, the effect section): gain ramp, fades and DC blocker.
     void resetEffects() noexcept;
 

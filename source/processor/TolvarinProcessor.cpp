@@ -8,5 +8,126 @@ const juce::String TolvarinProcessor::getName() const { return "Tolvarin Marivel
 
 juce::AudioProcessorEditor* TolvarinProcessor::createEditor() { return new Editor (*this); }
 
+void TolvarinProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    releaseEditorNotes();
+    MariveltAudioProcessor::prepareToPlay (sampleRate, maximumBlockSize);
+}
+
+void TolvarinProcessor::releaseEditorNotes()
+{
+    for (auto& held : editorHeldNotes)
+        held.store (false);
+    ++editorNotesGeneration;
+}
+
+void TolvarinProcessor::pushEditorMidi (int status, int data1, int data2)
+{
+    const int type = status & 0xF0;
+    const auto note = static_cast<size_t> (juce::jlimit (0, 127, data1));
+
+    if (type == 0x90 && data2 > 0)
+    {
+        if (editorHeldNotes[note].exchange (true))
+            return;
+    }
+    else if (type == 0x80 || type == 0x90)
+    {
+        if (! editorHeldNotes[note].exchange (false))
+            return;
+    }
+
+    const auto scope = editorMidiFifo.write (1);
+    if (scope.blockSize1 + scope.blockSize2 == 0)
+    {
+        releaseEditorNotes();
+        return;
+    }
+    const int slot = scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2;
+    editorMidiEvents[static_cast<size_t> (slot)] = { status, data1, data2, editorNotesGeneration.load() };
+}
+
+void TolvarinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    endEditorNotesOnRelease();
+    drainEditorMidi();
+    mirrorHostMidi (midi);
+    MariveltAudioProcessor::processBlock (buffer, midi);
+}
+
+void TolvarinProcessor::endEditorNotesOnRelease() noexcept
+{
+    const int generation = editorNotesGeneration.load();
+    if (generation == lastEditorNotesGeneration)
+        return;
+
+    lastEditorNotesGeneration = generation;
+    for (int note = 0; note < 128; ++note)
+    {
+        const auto n = static_cast<size_t> (note);
+        if (! deliveredEditorNotes[n])
+            continue;
+        handleEditorMidi (0x80, note, 0);
+        deliveredEditorNotes[n] = false;
+        displayNotes[n].exchange (false);
+    }
+    handleEditorMidi (0xE0, 0, 64);
+    displayBend.exchange (8192);
+}
+
+void TolvarinProcessor::drainEditorMidi() noexcept
+{
+    const int ready = editorMidiFifo.getNumReady();
+    const auto scope = editorMidiFifo.read (ready);
+    scope.forEach ([this] (int index)
+    {
+        const auto& event = editorMidiEvents[static_cast<size_t> (index)];
+        // Queued before a release that has already ended the editor's notes: a note-on here would
+        // start a note whose note-off the keyboard will never send.
+        if (event.generation < lastEditorNotesGeneration)
+            return;
+
+        const int type = event.status & 0xF0;
+        const auto note = static_cast<size_t> (juce::jlimit (0, 127, event.data1));
+        if (type == 0x90)
+        {
+            deliveredEditorNotes[note] = event.data2 > 0;
+            handleEditorMidi (event.status, event.data1, event.data2);
+            displayNotes[note].exchange (event.data2 > 0);
+        }
+        else if (type == 0x80)
+        {
+            deliveredEditorNotes[note] = false;
+            handleEditorMidi (event.status, event.data1, event.data2);
+            displayNotes[note].exchange (false);
+        }
+        else
+        {
+            handleEditorMidi (event.status, event.data1, event.data2);
+            if (type == 0xE0)
+                displayBend.exchange (event.data2 * 128 + event.data1);
+            else if (type == 0xB0 && event.data1 == 1)
+                displayMod.exchange (event.data2);
+        }
+    });
+}
+
+void TolvarinProcessor::mirrorHostMidi (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto metadata : midi)
+    {
+        const auto message = metadata.getMessage();
+        if (message.isNoteOnOrOff())
+            displayNotes[static_cast<size_t> (message.getNoteNumber())].exchange (message.isNoteOn());
+        else if (message.isAllNotesOff() || message.isAllSoundOff())
+            for (auto& shown : displayNotes)
+                shown.exchange (false);
+        else if (message.isPitchWheel())
+            displayBend.exchange (message.getPitchWheelValue());
+        else if (message.isControllerOfType (1))
+            displayMod.exchange (message.getControllerValue());
+    }
+}
+
 // Called by JUCE's wrappers in both deliverables.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new TolvarinProcessor(); }

@@ -2,7 +2,17 @@
 
 #include "MariveltAudioProcessor.h"
 
-// The edition both deliverables create: it names itself and opens the web editor.
+// One message of the editor keyboard on its way to the audio thread.
+struct EditorMidiEvent
+{
+    int status = 0;
+    int data1 = 0;
+    int data2 = 0;
+    int generation = 0; // editorNotesGeneration when it was queued
+};
+
+// The edition both deliverables create: it names itself, opens the web editor, carries the editor
+// keyboard's notes to the audio thread and mirrors the block's notes, bend and modulation for display.
 class TolvarinProcessor : public MariveltAudioProcessor
 {
 public:
@@ -10,8 +20,33 @@ public:
     ~TolvarinProcessor() override;
 
     const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using MariveltAudioProcessor::processBlock;
     juce::AudioProcessorEditor* createEditor() override;
+    void releaseEditorNotes() override;
+
+    // Message thread only: queues a key of the editor keyboard.
+    void pushEditorMidi (int status, int data1, int data2);
+
+    std::atomic<int> displayBend { 8192 };
+    std::atomic<int> displayMod { 0 };
+    std::array<std::atomic<bool>, 128> displayNotes {};
+
+    static constexpr int editorMidiCapacity = 1024;
+    juce::AbstractFifo editorMidiFifo { editorMidiCapacity };
 
 private:
+    void endEditorNotesOnRelease() noexcept;
+    void drainEditorMidi() noexcept;
+    void mirrorHostMidi (const juce::MidiBuffer& midi) noexcept;
+
+    std::array<EditorMidiEvent, editorMidiCapacity> editorMidiEvents {};
+    // Written by the message thread and cleared by a release from any thread.
+    std::array<std::atomic<bool>, 128> editorHeldNotes {};
+    std::atomic<int> editorNotesGeneration { 0 };
+    int lastEditorNotesGeneration = 0;
+    std::array<bool, 128> deliveredEditorNotes {};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TolvarinProcessor)
 };
