@@ -139,17 +139,41 @@ void FxSlot::prepare (double sampleRate, int moduleIndex)
     seedRandomGenerators();
 
     const auto variants = getModuleVariants (moduleIndex);
+    juce::uint32 bit = 1;
     forEachUnit ([&] (EffectUnit auto& unit, std::initializer_list<EffectType> types)
     {
         if (std::any_of (types.begin(), types.end(), [&] (EffectType t) { return variantsContainType (variants, t); }))
+        {
             unit.prepare (sampleRate);
+            unitsToClear |= bit;
+        }
+        bit <<= 1;
     });
 }
 
 void FxSlot::reset()
 {
-    forEachUnit ([] (EffectUnit auto& unit, std::initializer_list<EffectType>) { unit.reset(); });
+    juce::uint32 bit = 1;
+    forEachUnit ([&] (EffectUnit auto& unit, std::initializer_list<EffectType>)
+    {
+        if ((unitsToClear & bit) != 0)
+            unit.reset();
+        bit <<= 1;
+    });
+    unitsToClear = 0;
     primed = false;
+}
+
+juce::uint32 FxSlot::unitBitFor (EffectType unitType)
+{
+    juce::uint32 bit = 1, found = 0;
+    forEachUnit ([&] (EffectUnit auto&, std::initializer_list<EffectType> types)
+    {
+        if (std::find (types.begin(), types.end(), unitType) != types.end())
+            found = bit;
+        bit <<= 1;
+    });
+    return found;
 }
 
 void FxSlot::setParameters (EffectType newType, const EffectParams& params, bool isActive, float smoothingCoefficient)
@@ -158,7 +182,9 @@ void FxSlot::setParameters (EffectType newType, const EffectParams& params, bool
     {
         type = newType;
         reset();
+        selectedUnitBit = unitBitFor (type);
     }
+    unitsToClear |= selectedUnitBit;
 
     active = isActive;
 

@@ -82,6 +82,11 @@ struct FxSlot
     EffectParams unitParams;
     double lastGoodBpm = 120.0;
 
+    // One bit per unit in forEachUnit's order: units that may hold signal or settings since their last
+    // reset. A reset clears only these, so a program change does not wipe seconds of clear delay memory.
+    juce::uint32 unitsToClear = 0;
+    juce::uint32 selectedUnitBit = 0;
+
     // Every effect unit; the four with large buffers live on the heap. A new unit joins forEachUnit and
     // visitSelectedUnit in FxSlot.cpp.
     ChorusUnit chorus;
@@ -118,4 +123,5 @@ private:
     void handParameters (ChorusUnit& unit);
 
     void seedRandomGenerators();
+    juce::uint32 unitBitFor (EffectType unitType);
 };

@@ -1,5 +1,6 @@
 #include "MariveltAudioProcessor.h"
 #include "editor_native/MariveltEditor.h"
+#include "effects/EffectMath.h"
 
 namespace
 {
@@ -8,7 +9,7 @@ float gainForDecibels (float decibels) noexcept
     return decibels > -100.0f ? std::pow (10.0f, 0.05f * decibels) : 0.0f;
 }
 
-float softClip (float x) noexcept
+float softClipOutput (float x) noexcept
 {
     const float magnitude = std::abs (x);
     if (magnitude <= 0.7f)
@@ -41,6 +42,9 @@ void MariveltAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     engine.prepare (sampleRate, maximumBlockSize);
     setLatencySamples (engine.getLatencySamples());
+    toneStage.prepare (sampleRate);
+    for (int module = 0; module < numEffectModules; ++module)
+        fxSlots[static_cast<size_t> (module)].prepare (sampleRate, module);
 
     for (auto* buffer : { &parallelSumBuffer, &parallelWetBuffer, &fxDryBuffer, &serialWetBuffer })
         buffer->setSize (2, maximumBlockSize);
@@ -56,6 +60,9 @@ void MariveltAudioProcessor::releaseResources()
 {
     releaseEditorNotes();
     engine.release();
+    toneStage.reset();
+    for (auto& slot : fxSlots)
+        slot.reset();
 }
 
 void MariveltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -73,8 +80,9 @@ void MariveltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     engineBuffer.clear (0, numSamples);
     renderEngine (midi, numSamples);
+    runEffectSection (engineBuffer.getWritePointer (0), engineBuffer.getWritePointer (1), numSamples, frozen);
 
-    const float peak = applyOutputStage (numSamples, frozen);
+    const float peak = applyOutputStage (engineBuffer.getWritePointer (0), engineBuffer.getWritePointer (1), numSamples, frozen);
     applyProgramFade (numSamples);
 
     for (int channel = 0; channel < std::min (buffer.getNumChannels(), 2); ++channel)
@@ -177,12 +185,209 @@ void MariveltAudioProcessor::handleMidiEvent (const juce::MidiMessage& message) 
     }
 }
 
-float MariveltAudioProcessor::applyOutputStage (int numSamples, bool frozen) noexcept
+void MariveltAudioProcessor::runEffectSection (float* left, float* right, int numSamples, bool frozen) noexcept
+{
+    const double sampleRate = getSampleRate();
+    const float fadeStep = static_cast<float> (1.0 / std::max (0.01 * sampleRate, 1.0));
+    auto rawMix = [this] (size_t module) {
+        auto* mix = moduleParameters[module][numModuleParameters - 1];
+        return mix != nullptr ? mix->load (std::memory_order_relaxed) : 0.0f;
+    };
+
+    const bool fxOn = frozen ? fxOnLatched : getParameterValue ("fxOn") > 0.5f;
+    fxOnLatched = fxOn;
+
+    if (! fadesPrimed)
+    {
+        fxFade = fxOn ? 1.0f : 0.0f;
+        for (size_t module = 0; module < moduleFades.size(); ++module)
+            moduleFades[module] = rawMix (module) > 0.0f ? 1.0f : 0.0f;
+        fadesPrimed = true;
+    }
+
+    if (! fxOn && fxFade <= 0.0f)
+        return;
+
+    const bool fxFading = fxOn ? fxFade < 1.0f : fxFade > 0.0f;
+    auto copyInto = [left, right, numSamples] (juce::AudioBuffer<float>& buffer) {
+        juce::FloatVectorOperations::copy (buffer.getWritePointer (0), left, numSamples);
+        juce::FloatVectorOperations::copy (buffer.getWritePointer (1), right, numSamples);
+    };
+
+    if (fxFading)
+        copyInto (fxDryBuffer);
+
+    bool parallel = parallelLatched;
+    if (! frozen)
+    {
+        toneStage.setParameters (getParameterValue ("drive") * 0.1f, getParameterValue ("toneLow"), getParameterValue ("toneHigh"));
+        parallel = static_cast<int> (getParameterValue ("fxRouting")) == 1;
+    }
+    toneStage.process (left, right, numSamples);
+    parallelLatched = parallel;
+
+    if (parallel)
+    {
+        parallelSumBuffer.clear (0, numSamples);
+        parallelWeightBuffer.clear (0, numSamples);
+    }
+
+    int count = 0;
+    bool anyFading = false;
+    const float smoothing = timeConstantCoefficient (numSamples, 0.02, sampleRate);
+
+    for (size_t module = 0; module < fxSlots.size(); ++module)
+    {
+        auto& slot = fxSlots[module];
+        auto& fade = moduleFades[module];
+        bool targetOn = false;
+        bool fading = false;
+
+        if (frozen)
+        {
+            if (! moduleActive[module])
+                continue;
+        }
+        else
+        {
+            EffectType type = EffectType::none;
+            EffectParams params;
+            targetOn = readModuleSettings (static_cast<int> (module), type, params);
+            const bool active = targetOn || fade > 0.0f;
+            slot.setParameters (type, params, active, smoothing);
+            moduleActive[module] = active;
+            if (! active)
+                continue;
+            fading = targetOn ? fade < 1.0f : fade > 0.0f;
+        }
+
+        auto nextFade = [&fade, targetOn, fadeStep] {
+            fade = targetOn ? std::min (fade + fadeStep, 1.0f) : std::max (fade - fadeStep, 0.0f);
+            return fade;
+        };
+
+        if (! parallel)
+        {
+            if (! fading)
+            {
+                slot.process (left, right, numSamples);
+                continue;
+            }
+
+            copyInto (serialWetBuffer);
+            auto* wetLeft = serialWetBuffer.getWritePointer (0);
+            auto* wetRight = serialWetBuffer.getWritePointer (1);
+            slot.process (wetLeft, wetRight, numSamples);
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float weight = nextFade();
+                left[i] += (wetLeft[i] - left[i]) * weight;
+                right[i] += (wetRight[i] - right[i]) * weight;
+            }
+            continue;
+        }
+
+        copyInto (parallelWetBuffer);
+        slot.process (parallelWetBuffer.getWritePointer (0), parallelWetBuffer.getWritePointer (1), numSamples);
+
+        if (! fading)
+        {
+            ++count;
+            for (int c = 0; c < 2; ++c)
+                parallelSumBuffer.addFrom (c, 0, parallelWetBuffer, c, 0, numSamples);
+            continue;
+        }
+
+        anyFading = true;
+        const auto* wetLeft = parallelWetBuffer.getReadPointer (0);
+        const auto* wetRight = parallelWetBuffer.getReadPointer (1);
+        auto* sumLeft = parallelSumBuffer.getWritePointer (0);
+        auto* sumRight = parallelSumBuffer.getWritePointer (1);
+        auto* weights = parallelWeightBuffer.getWritePointer (0);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float weight = nextFade();
+            sumLeft[i] += weight * wetLeft[i];
+            sumRight[i] += weight * wetRight[i];
+            weights[i] += weight;
+        }
+    }
+
+    if (parallel)
+        mixParallelSum (left, right, numSamples, count, anyFading);
+
+    if (fxFading)
+    {
+        const auto* dryLeft = fxDryBuffer.getReadPointer (0);
+        const auto* dryRight = fxDryBuffer.getReadPointer (1);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            fxFade = fxOn ? std::min (fxFade + fadeStep, 1.0f) : std::max (fxFade - fadeStep, 0.0f);
+            left[i] = dryLeft[i] + (left[i] - dryLeft[i]) * fxFade;
+            right[i] = dryRight[i] + (right[i] - dryRight[i]) * fxFade;
+        }
+    }
+}
+
+bool MariveltAudioProcessor::readModuleSettings (int module, EffectType& type, EffectParams& params) const noexcept
+{
+    const auto& raw = moduleParameters[static_cast<size_t> (module)];
+    auto value = [&raw] (size_t k) { return raw[k] != nullptr ? raw[k]->load (std::memory_order_relaxed) : 0.0f; };
+    auto unit = [] (float plain) { return juce::jlimit (0.0f, 1.0f, plain * 0.1f); };
+
+    const auto variants = getModuleVariants (module);
+    type = EffectType::none;
+    int subMode = -1;
+    if (variants.count > 0)
+    {
+        const int variant = juce::jlimit (0, variants.count - 1, static_cast<int> (value (0)));
+        type = static_cast<EffectType> (variants.rows[variant].type);
+        subMode = variants.rows[variant].subMode;
+    }
+
+    for (size_t k = 0; k < params.knobs.size(); ++k)
+        params.knobs[k] = unit (value (1 + k));
+    params.s1 = value (7) > 0.5f;
+    params.s2 = value (8) > 0.5f;
+    params.sel = subMode >= 0 ? subMode : static_cast<int> (value (9));
+    const float mix = value (10);
+    params.mix = unit (mix);
+    params.bpm = hostBpm;
+    return mix > 0.0f;
+}
+
+void MariveltAudioProcessor::mixParallelSum (float* left, float* right, int numSamples, int count, bool anyFading) noexcept
+{
+    if (! anyFading && count == 0)
+        return;
+
+    const auto* weights = parallelWeightBuffer.getReadPointer (0);
+    for (int c = 0; c < 2; ++c)
+    {
+        auto* out = c == 0 ? left : right;
+        const auto* sum = parallelSumBuffer.getReadPointer (c);
+        if (! anyFading)
+        {
+            const float divisor = static_cast<float> (count);
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = sum[i] / divisor;
+            continue;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float total = static_cast<float> (count) + weights[i];
+            out[i] = sum[i] / std::max (total, 1.0f) + out[i] * (1.0f - std::min (total, 1.0f));
+        }
+    }
+}
+
+float MariveltAudioProcessor::applyOutputStage (float* left, float* right, int numSamples, bool frozen) noexcept
 {
     if (! frozen)
         outputGain.setTargetValue (gainForDecibels (getParameterValue ("volume")));
 
-    float* channels[2] { engineBuffer.getWritePointer (0), engineBuffer.getWritePointer (1) };
+    float* channels[2] { left, right };
     float peak = 0.0f;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -196,7 +401,7 @@ float MariveltAudioProcessor::applyOutputStage (int numSamples, bool frozen) noe
             const float y = x - outputDcLastIn[c] + 0.9995f * outputDcLastOut[c];
             outputDcLastIn[c] = x;
             outputDcLastOut[c] = y;
-            const float out = std::isfinite (y) ? softClip (y) : 0.0f;
+            const float out = std::isfinite (y) ? softClipOutput (y) : 0.0f;
             channels[c][i] = out;
             peak = std::max (peak, std::abs (out));
         }
@@ -265,6 +470,9 @@ void MariveltAudioProcessor::handleEditorMidi (int status, int data1, int data2)
 
 void MariveltAudioProcessor::resetEffects() noexcept
 {
+    toneStage.reset();
+    for (auto& slot : fxSlots)
+        slot.reset();
     outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
     fadesPrimed = false;
     outputDcLastIn = {};

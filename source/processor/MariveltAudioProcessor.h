@@ -2,6 +2,8 @@
 
 #include "EffectModuleCatalogue.h"
 #include "ParameterLayout.h"
+#include "effects/FxSlot.h"
+#include "effects/ToneStage.h"
 #include "engine/VoiceEngine.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
@@ -60,6 +62,14 @@ protected:
     std::atomic<bool> resetPending { false };
     std::atomic<bool> presetChanged { false };
 
+    // The stage between the engine and the output stage, in place; frozen keeps the settings of the
+    // last block before a program-change fade.
+    void runEffectSection (float* left, float* right, int numSamples, bool frozen) noexcept;
+    // One module's variant and record for this block from its raw parameters; true when its Mix is up.
+    bool readModuleSettings (int module, EffectType& type, EffectParams& params) const noexcept;
+    // Volume, DC blocker, non-finite guard and soft clip, in place; returns the block's peak.
+    float applyOutputStage (float* left, float* right, int numSamples, bool frozen) noexcept;
+
 public:
     float midiBend = 0.0f; // -1 to just below +1
     float midiMod = 0.0f;  // 0 to 1
@@ -69,15 +79,18 @@ public:
     // ignore the sustain pedal.
     void handleEditorMidi (int status, int data1, int data2) noexcept;
 
-    // Resets the output stage (and, once it exists, the effect section): gain ramp, fades and DC blocker.
+    // Resets the tone stage, the effect slots, the output gain ramp, the fades and the DC blocker.
     void resetEffects() noexcept;
+
+    ToneStage toneStage;
+    std::array<FxSlot, numEffectModules> fxSlots;
 
 private:
     void consumeRequests() noexcept;
     void takeHostTempo() noexcept;
     void renderEngine (const juce::MidiBuffer& midi, int numSamples) noexcept;
     void handleMidiEvent (const juce::MidiMessage& message) noexcept;
-    float applyOutputStage (int numSamples, bool frozen) noexcept;
+    void mixParallelSum (float* left, float* right, int numSamples, int count, bool anyFading) noexcept;
     void applyProgramFade (int numSamples) noexcept;
     void retriggerWithCurrentParameters() noexcept;
     void publishMeters (float peak, int voices, juce::uint64 lowNotes, juce::uint64 highNotes) noexcept;
@@ -85,6 +98,11 @@ private:
     juce::AudioBuffer<float> parallelSumBuffer, parallelWetBuffer, fxDryBuffer, serialWetBuffer;
     juce::AudioBuffer<float> parallelWeightBuffer;
     bool fadesPrimed = false;
+    std::array<float, numEffectModules> moduleFades {};
+    float fxFade = 0.0f;
+    bool fxOnLatched = false;
+    bool parallelLatched = false;
+    std::array<bool, numEffectModules> moduleActive {};
 
     // Keys view the parameters' own id strings, which live as long as the parameters.
     std::unordered_map<std::string_view, std::atomic<float>*> parameterValues;

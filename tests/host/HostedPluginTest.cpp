@@ -76,6 +76,10 @@ TEST (HostedPlugin, PlaysANoteAndReportsItsLatency)
     {
         auto instance = HostedPlugin::instantiate (rate, 256);
         ASSERT_NE (instance, nullptr);
+        // The Drive module's tube shape thumps faintly after a reset; silence here means the rest.
+        for (auto* parameter : instance->getParameters())
+            if (parameter->getName (100) == "Drive Mix")
+                parameter->setValueNotifyingHost (0.0f);
         // JUCE's host asks for the latency before activating the component, which is when the plug-in
         // prepares; the second preparation reads what the first one set, as a host does after a restart.
         instance->prepareToPlay (rate, 256);

@@ -42,6 +42,8 @@ Render play (TolvarinProcessor& processor, const std::vector<std::pair<int, juce
 std::unique_ptr<TolvarinProcessor> prepared (double rate = 48000.0, int blockSize = 512)
 {
     auto processor = std::make_unique<TolvarinProcessor>();
+    // The block's own road; the effect section has tests of its own.
+    processor->parameters.getParameter ("fxOn")->setValueNotifyingHost (0.0f);
     processor->prepareToPlay (rate, blockSize);
     return processor;
 }
@@ -79,30 +81,85 @@ TEST (AudioBlock, BlockSplitsAndEventPositionsRenderAlike)
     }
 }
 
-TEST (AudioBlock, ControllersReachTheEngine)
+TEST (AudioBlock, MidiMessagesReachTheEngine)
 {
     struct Case
     {
         const char* what;
-        juce::MidiMessage message;
-        int voicesAfterOneBlock; // -1: still sounding
+        std::vector<juce::MidiMessage> messages; // after a note-on of key 60 on channel 1
+        std::function<bool (TolvarinProcessor&)> holds;
     };
+    auto sounding = [] (TolvarinProcessor& p) { return p.activeVoiceCount.load() > 0; };
+    auto silent = [] (TolvarinProcessor& p) { return p.activeVoiceCount.load() == 0; };
+    auto wheels = [] (float bend, float mod) {
+        return [=] (TolvarinProcessor& p) { return std::abs (p.midiBend - bend) < 1.0e-4f && std::abs (p.midiMod - mod) < 1.0e-4f; };
+    };
+    using M = juce::MidiMessage;
     const Case cases[] {
-        { "all sound off silences at once", juce::MidiMessage::controllerEvent (1, 120, 0), 0 },
-        { "all notes off lets tails ring", juce::MidiMessage::controllerEvent (1, 123, 0), -1 },
-        { "note-off on another channel is another key", juce::MidiMessage::noteOff (2, 60), -1 },
-        { "note-on with velocity 0 is a note-off", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0), -1 },
+        { "controller 120 silences at once", { M::controllerEvent (1, 120, 0) }, silent },
+        { "controller 123 lets tails ring", { M::controllerEvent (1, 123, 0) }, sounding },
+        { "a note-off on another channel is another key", { M::noteOff (2, 60) }, sounding },
+        { "bend up", { M::pitchWheel (3, 16383) }, wheels (8191.0f / 8192.0f, 0.0f) },
+        { "bend down", { M::pitchWheel (16, 0) }, wheels (-1.0f, 0.0f) },
+        { "controller 1", { M::controllerEvent (5, 1, 127) }, wheels (0.0f, 1.0f) },
+        { "controller 121 resets the wheels", { M::pitchWheel (1, 0), M::controllerEvent (1, 1, 64), M::controllerEvent (1, 121, 0) }, wheels (0.0f, 0.0f) },
+        { "other controllers are ignored", { M::controllerEvent (1, 7, 0), M::controllerEvent (1, 74, 3) }, wheels (0.0f, 0.0f) },
     };
     for (const auto& c : cases)
     {
         auto processor = prepared();
-        play (*processor, { { 0, juce::MidiMessage::noteOn (1, 60, 1.0f) } }, 512, 512);
-        play (*processor, { { 0, c.message } }, 64, 64);
-        if (c.voicesAfterOneBlock >= 0)
-            EXPECT_EQ (processor->activeVoiceCount.load(), c.voicesAfterOneBlock) << c.what;
-        else
-            EXPECT_GT (processor->activeVoiceCount.load(), 0) << c.what;
+        play (*processor, { { 0, M::noteOn (1, 60, 1.0f) } }, 512, 512);
+        Events events;
+        for (const auto& m : c.messages)
+            events.emplace_back (0, m);
+        play (*processor, events, 64, 64);
+        EXPECT_TRUE (c.holds (*processor)) << c.what;
     }
+
+    for (const bool released : { false, true })
+    {
+        auto processor = prepared();
+        processor->parameters.getParameter ("aRel")->setValueNotifyingHost (0.0f);
+        Events events { { 0, M::noteOn (1, 60, 1.0f) } };
+        if (released)
+            events.emplace_back (100, M::noteOn (1, 60, (juce::uint8) 0));
+        play (*processor, events, 24000, 512);
+        EXPECT_EQ (processor->activeVoiceCount.load() == 0, released) << "velocity 0 is a note-off";
+    }
+
+    // Channels 1 to 16 are sixteen sources: the same key on each is another press.
+    auto processor = prepared();
+    Events chord;
+    for (int channel = 1; channel <= 16; ++channel)
+        chord.emplace_back (0, M::noteOn (channel, 60, 1.0f));
+    play (*processor, chord, 512, 512);
+    EXPECT_GT (processor->activeVoiceCount.load(), 1) << "the same key on other channels is another press";
+}
+
+TEST (AudioBlock, EventsAtOnePositionKeepTheirOrderAndStrayPositionsAreClamped)
+{
+    using M = juce::MidiMessage;
+    auto onThenSilence = prepared();
+    play (*onThenSilence, { { 40, M::noteOn (1, 60, 1.0f) }, { 40, M::controllerEvent (1, 120, 0) } }, 512, 512);
+    EXPECT_EQ (onThenSilence->activeVoiceCount.load(), 0);
+    auto silenceThenOn = prepared();
+    play (*silenceThenOn, { { 40, M::controllerEvent (1, 120, 0) }, { 40, M::noteOn (1, 60, 1.0f) } }, 512, 512);
+    EXPECT_EQ (silenceThenOn->activeVoiceCount.load(), 1);
+
+    // Positions the host placed outside the block act at its nearest end.
+    auto render = [] (int position) {
+        auto processor = prepared();
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (M::noteOn (1, 60, 1.0f), position);
+        processor->processBlock (buffer, midi);
+        return std::make_pair (std::vector<float> (buffer.getReadPointer (0), buffer.getReadPointer (0) + 256),
+                               processor->activeVoiceCount.load());
+    };
+    EXPECT_EQ (render (-50), render (0));
+    const auto [late, voices] = render (5000);
+    EXPECT_EQ (late, std::vector<float> (256, 0.0f)) << "rendered before the event";
+    EXPECT_EQ (voices, 1);
 }
 
 TEST (AudioBlock, SustainPedalHoldsAndReleases)

@@ -23,6 +23,8 @@ struct Twins
     {
         for (auto* p : { &changed, &reference })
         {
+            // The fade and the re-strike alone; the effect section has tests of its own.
+            p->parameters.getParameter ("fxOn")->setValueNotifyingHost (0.0f);
             p->prepareToPlay (48000.0, 128);
             juce::MidiBuffer midi;
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
