@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <cstdlib>
+#include <filesystem>
 
 namespace
 {
@@ -13,11 +15,25 @@ public:
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
+
+// The user preset folder and the ratings file live under HOME: tests get a fresh one of their own,
+// however they are started, and never see the user's presets.
+std::filesystem::path useFreshHome()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "marivelt-test-home-XXXXXX").string();
+    if (mkdtemp (pattern.data()) == nullptr)
+        std::abort();
+    setenv ("HOME", pattern.c_str(), 1);
+    return pattern;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    const auto home = useFreshHome();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    std::filesystem::remove_all (home);
+    return result;
 }

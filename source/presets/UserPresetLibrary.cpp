@@ -1,0 +1,208 @@
+#include "UserPresetLibrary.h"
+
+#include "FactoryBank.h"
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace
+{
+constexpr int maxFileNameLength = 96;
+// A preset file is about 6 KB; anything far larger is no preset.
+constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
+std::optional<Preset> readPresetFile (const juce::File& file)
+{
+    const auto text = UserPresetLibrary::readSmallRegularFile (file, maxPresetFileBytes);
+
+    // This system writes no document type; JUCE's entity expansion can loop on a crafted one.
+    if (! text.has_value() || text->contains ("<!DOCTYPE"))
+        return std::nullopt;
+
+    // Parsing from text leaves JUCE no file to resolve an external reference against.
+    const auto root = juce::parseXML (*text);
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("marivelt"))
+        return std::nullopt;
+
+    Preset preset;
+    preset.name = root->hasAttribute ("name") ? root->getStringAttribute ("name") : file.getFileNameWithoutExtension();
+    preset.category = "User";
+
+    const auto& ids = getPresetParameterIds();
+    const auto& defaults = getFactoryBank().front().values;
+    preset.values.assign (ids.size(), 0.0f);
+    std::copy_n (defaults.begin(), std::min (defaults.size(), ids.size()), preset.values.begin());
+
+    for (auto* child : root->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("p"))
+            continue;
+
+        const auto index = findPresetParameterIndex (child->getStringAttribute ("id"));
+        const auto value = static_cast<float> (child->getDoubleAttribute ("v", 0.0));
+
+        if (index >= 0 && std::isfinite (value))
+            preset.values[static_cast<size_t> (index)] = value;
+    }
+
+    return preset;
+}
+} // namespace
+
+UserPresetLibrary::UserPresetLibrary (const juce::File& folderToUse)
+    : folder (folderToUse)
+{
+    rescan();
+}
+
+UserPresetLibrary& UserPresetLibrary::getInstance()
+{
+    static UserPresetLibrary library (getStandardFolder());
+    return library;
+}
+
+juce::File UserPresetLibrary::getUserDataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Application Support")
+        .getChildFile ("MARIVELT Zaza");
+}
+
+juce::File UserPresetLibrary::getStandardFolder()
+{
+    return getUserDataFolder().getChildFile ("User");
+}
+
+std::optional<juce::String> UserPresetLibrary::readSmallRegularFile (const juce::File& file, juce::int64 maxBytes)
+{
+    const std::u8string utf8Path (reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8()));
+    std::error_code error;
+
+    // Follows symbolic links, so a link to a device is refused as well.
+    if (! std::filesystem::is_regular_file (std::filesystem::path (utf8Path), error))
+        return std::nullopt;
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return std::nullopt;
+
+    // One byte past the limit shows a file that grew after the check.
+    juce::MemoryOutputStream data;
+    data.writeFromInputStream (stream, maxBytes + 1);
+
+    if (static_cast<juce::int64> (data.getDataSize()) > maxBytes)
+        return std::nullopt;
+
+    return data.toString();
+}
+
+bool UserPresetLibrary::containsLineOrFieldBreak (const juce::String& name)
+{
+    return name.containsAnyOf ("\t\r\n");
+}
+
+juce::String UserPresetLibrary::fileNameFor (const juce::String& name)
+{
+    return juce::File::createLegalFileName (name.trim()).substring (0, maxFileNameLength);
+}
+
+bool UserPresetLibrary::save (const juce::String& name, const std::vector<float>& values)
+{
+    const auto trimmed = name.trim();
+    const auto fileName = fileNameFor (trimmed);
+
+    if (trimmed.isEmpty() || fileName.isEmpty() || containsLineOrFieldBreak (trimmed))
+        return false;
+
+    const juce::ScopedLock scopedLock (lock);
+    const auto file = folder.getChildFile (fileName + ".marivelt");
+
+    // Names that differ only in stripped characters share a file: never replace another preset.
+    if (const auto existing = readPresetFile (file); existing.has_value() && existing->name.trim() != trimmed)
+        return false;
+
+    if (! folder.isDirectory() && folder.createDirectory().failed())
+        return false;
+
+    juce::XmlElement root ("marivelt");
+    root.setAttribute ("name", trimmed);
+    root.setAttribute ("version", 1);
+
+    const auto& ids = getPresetParameterIds();
+
+    for (size_t i = 0; i < std::min (ids.size(), values.size()); ++i)
+    {
+        auto* child = root.createNewChildElement ("p");
+        child->setAttribute ("id", ids[i]);
+        child->setAttribute ("v", static_cast<double> (values[i]));
+    }
+
+    if (! root.writeTo (file, {}))
+        return false;
+
+    rescan();
+    return true;
+}
+
+bool UserPresetLibrary::remove (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    const juce::ScopedLock scopedLock (lock);
+
+    const auto listed = std::find_if (presets.begin(), presets.end(),
+                                      [&] (const Preset& preset) { return preset.name.trim() == trimmed; });
+
+    if (listed == presets.end())
+        return false;
+
+    const auto& file = presetFiles[static_cast<size_t> (listed - presets.begin())];
+
+    if (! file.existsAsFile() || ! file.deleteFile())
+        return false;
+
+    rescan();
+    return true;
+}
+
+void UserPresetLibrary::rescan()
+{
+    const juce::ScopedLock scopedLock (lock);
+
+    ++generation;
+    presets.clear();
+    presetFiles.clear();
+
+    if (! folder.isDirectory())
+        return;
+
+    struct Entry
+    {
+        Preset preset;
+        juce::File file;
+    };
+
+    std::vector<Entry> entries;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.marivelt"))
+        if (auto preset = readPresetFile (file))
+            entries.push_back ({ std::move (*preset), file });
+
+    // Equal names ignoring case keep one order across rescans, so program indices stay put.
+    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) {
+        if (const auto order = a.preset.name.compareIgnoreCase (b.preset.name); order != 0)
+            return order < 0;
+
+        if (const auto order = a.preset.name.compare (b.preset.name); order != 0)
+            return order < 0;
+
+        return a.file.getFileName().compare (b.file.getFileName()) < 0;
+    });
+
+    for (auto& entry : entries)
+    {
+        presets.push_back (std::move (entry.preset));
+        presetFiles.push_back (entry.file);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Preset.h"
+#include <juce_core/juce_core.h>
+#include <optional>
+#include <vector>
+
+// The presets the user saved, one ".marivelt" XML file each in a per-user folder that the
+// standalone program and the plug-in share. The folder is read whole into `presets`, sorted by
+// name; every reread raises `generation`, from which the program list rebuilds itself.
+//
+// Threads: `save`, `remove` and `rescan` take getLock(); whoever reads `presets` or `generation`
+// on a thread where a save may run holds it too. It is never taken on the audio thread.
+class UserPresetLibrary
+{
+public:
+    // Reads `folder` at once, so `generation` is 1 afterwards.
+    explicit UserPresetLibrary (const juce::File& folder);
+
+    // The module's one library, on getStandardFolder(), created and scanned on first use.
+    static UserPresetLibrary& getInstance();
+
+    // The per-user data folder both deliverables share; the ratings file lies there too.
+    static juce::File getUserDataFolder();
+    // Its child "User", where the presets lie.
+    static juce::File getStandardFolder();
+
+    // The text of a regular file of at most maxBytes; nothing for a missing, larger or special
+    // file, since a FIFO or a device would stall the reader.
+    static std::optional<juce::String> readSmallRegularFile (const juce::File& file, juce::int64 maxBytes);
+
+    // Whether a name holds a tab or a line break, which would corrupt the ratings file.
+    static bool containsLineOrFieldBreak (const juce::String& name);
+
+    // File name without extension that a preset name maps to.
+    static juce::String fileNameFor (const juce::String& name);
+
+    juce::File getFolder() const { return folder; }
+    juce::CriticalSection& getLock() { return lock; }
+
+    // Writes the preset under its trimmed name and rescans. False, writing nothing, for an empty
+    // name or file name, a name holding a tab or a line break, or a target file that holds a
+    // preset of another name; false too when the folder or the file cannot be written.
+    bool save (const juce::String& name, const std::vector<float>& values);
+
+    // Deletes the file the first listed preset of that (trimmed) name was read from, and rescans.
+    bool remove (const juce::String& name);
+
+    void rescan();
+
+    std::vector<Preset> presets;
+    int generation = 0;
+
+private:
+    juce::File folder;
+    std::vector<juce::File> presetFiles; // the file each entry of `presets` was read from
+    juce::CriticalSection lock;
+};

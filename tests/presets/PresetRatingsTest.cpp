@@ -1,0 +1,130 @@
+#include "PresetTestFiles.h"
+#include "presets/PresetRatings.h"
+#include "presets/UserPresetLibrary.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace
+{
+struct RatingsFixture : ::testing::Test
+{
+    TemporaryFolder temporary;
+    juce::File file = temporary.root.getChildFile ("MARIVELT Zaza").getChildFile ("ratings.tsv");
+
+    void writeFile (const char* bytes) const
+    {
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (bytes, false, false, nullptr));
+    }
+};
+} // namespace
+
+TEST (PresetRatingsFile, LiesBesideTheUserPresetFolder)
+{
+    EXPECT_EQ (PresetRatings::getStandardFile(), UserPresetLibrary::getStandardFolder().getSiblingFile ("ratings.tsv"));
+}
+
+TEST_F (RatingsFixture, NothingIsWrittenBeforeTheFirstRating)
+{
+    PresetRatings ratings (file);
+    EXPECT_EQ (ratings.getRating ("Mellow Lattice"), 0);
+    EXPECT_FALSE (file.getParentDirectory().exists());
+}
+
+TEST_F (RatingsFixture, SettingTheStoredRatingAgainClearsItAndTheFileFollowsTheMap)
+{
+    PresetRatings ratings (file);
+
+    struct Step
+    {
+        const char* name;
+        int rating;
+        int stored;
+        const char* bytes;
+    };
+
+    const Step steps[] {
+        { "Pad", 1, 1, "Pad\t+1\r\n" },
+        { "Bass", 2, 2, "Bass\t-1\r\nPad\t+1\r\n" },
+        { "pad", 2, 2, "Bass\t-1\r\nPad\t+1\r\npad\t-1\r\n" }, // letter case makes another name
+        { "Bass", 1, 1, "Bass\t+1\r\nPad\t+1\r\npad\t-1\r\n" },
+        { "Pad", 1, 0, "Bass\t+1\r\npad\t-1\r\n" },
+        { "pad", 0, 0, "Bass\t+1\r\n" },
+        { "Bass", 1, 0, "\r\n" },
+    };
+
+    for (const auto& step : steps)
+    {
+        ratings.setRating (step.name, step.rating);
+        EXPECT_EQ (ratings.getRating (step.name), step.stored) << step.name << " " << step.rating;
+        EXPECT_EQ (fileBytes (file), step.bytes) << step.name << " " << step.rating;
+    }
+}
+
+TEST_F (RatingsFixture, NamesTheFileCannotHoldAreRefused)
+{
+    PresetRatings ratings (file);
+
+    for (const char* name : { "A\tB", "A\nB", "A\rB" })
+    {
+        ratings.setRating (name, 1);
+        EXPECT_EQ (ratings.getRating (name), 0) << name;
+    }
+    EXPECT_FALSE (file.exists());
+}
+
+TEST_F (RatingsFixture, LoadKeepsNamesAsWrittenAndRewritesOnlyAfterARename)
+{
+    // LF, CR and CR LF line ends; the value is trimmed, the name is not.
+    const char* bytes = " Pad \t -1 \nNo tab\r\tLeading tab\r\nOdd\t1\nOdder\t+2\nLead\t+1\r\nLead\tmaybe\n";
+    writeFile (bytes);
+
+    PresetRatings ratings (file);
+    EXPECT_EQ (ratings.getRating (" Pad "), 2);
+    EXPECT_EQ (ratings.getRating ("Pad"), 0);
+    EXPECT_EQ (ratings.getRating ("Lead"), 1);
+    for (const char* ignored : { "No tab", "", "Odd", "Odder" })
+        EXPECT_EQ (ratings.getRating (ignored), 0) << ignored;
+
+    EXPECT_EQ (fileBytes (file), bytes);
+
+    ratings.setRating ("Lead", 2);
+    EXPECT_EQ (fileBytes (file), " Pad \t-1\r\nLead\t-1\r\n");
+}
+
+TEST_F (RatingsFixture, OldNamesMoveToTheirNewNamesOnceAndTheFileIsRewritten)
+{
+    // "Tin Tine" became "Honey Alcove", an old name itself, of the preset now "Mellow Lattice".
+    writeFile ("Honey Basin\t+1\nTin Tine\t-1\nUnrated\tjunk\n");
+
+    {
+        PresetRatings ratings (file);
+        EXPECT_EQ (ratings.getRating ("Floating Choir"), 1);
+        EXPECT_EQ (ratings.getRating ("Honey Basin"), 0);
+        EXPECT_EQ (ratings.getRating ("Honey Alcove"), 2);
+        EXPECT_EQ (fileBytes (file), "Floating Choir\t+1\r\nHoney Alcove\t-1\r\n");
+    }
+
+    // A restart must not carry the rating one step further along the chain.
+    PresetRatings restarted (file);
+    EXPECT_EQ (restarted.getRating ("Honey Alcove"), 2);
+    EXPECT_EQ (restarted.getRating ("Mellow Lattice"), 0);
+    EXPECT_EQ (fileBytes (file), "Floating Choir\t+1\r\nHoney Alcove\t-1\r\n");
+}
+
+TEST_F (RatingsFixture, AFailedWriteKeepsTheRatingInMemory)
+{
+    // A plain file stands where the folder should be.
+    ASSERT_TRUE (file.getParentDirectory().replaceWithText ("in the way"));
+    PresetRatings ratings (file);
+    ratings.setRating ("Pad", 1);
+    EXPECT_EQ (ratings.getRating ("Pad"), 1);
+}
+
+TEST_F (RatingsFixture, AFifoInPlaceOfTheFileDoesNotStallTheLoad)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+
+    EXPECT_EQ (finishesWithin (std::chrono::seconds (20), [this] { return PresetRatings (file).getRating ("Pad"); }), 0);
+}
