@@ -1,6 +1,8 @@
 #include "MariveltAudioProcessor.h"
 #include "editor_native/MariveltEditor.h"
 #include "effects/EffectMath.h"
+#include "presets/FactoryPresetSelection.h"
+#include "presets/ProgramList.h"
 
 namespace
 {
@@ -31,6 +33,9 @@ MariveltAudioProcessor::MariveltAudioProcessor()
         for (size_t k = 0; k < moduleParameterSuffixes.size(); ++k)
             moduleParameters[static_cast<size_t> (module)][k] =
                 parameters.getRawParameterValue (juce::String (getModuleId (module)) + moduleParameterSuffixes[k]);
+
+    if (const int defaultProgram = getDefaultProgramIndex(); defaultProgram > 0)
+        applyPreset (defaultProgram);
 }
 
 MariveltAudioProcessor::~MariveltAudioProcessor() = default;
@@ -508,11 +513,95 @@ juce::AudioProcessorEditor* MariveltAudioProcessor::createEditor() { return new 
 bool MariveltAudioProcessor::hasEditor() const { return true; }
 
 // Programs: the list holds no presets yet, which the host sees as one program without a name.
-int MariveltAudioProcessor::getNumPrograms() { return 1; }
-int MariveltAudioProcessor::getCurrentProgram() { return currentProgram; }
-void MariveltAudioProcessor::setCurrentProgram (int) {}
-const juce::String MariveltAudioProcessor::getProgramName (int) { return {}; }
+int MariveltAudioProcessor::getNumPrograms()
+{
+    const juce::ScopedLock lock (getPresetListLock());
+    const int count = std::max (static_cast<int> (getPresetList().size()), 1);
+    // A VST3 wrapper reads the count once, when the host creates it, and keeps it.
+    if (wrapperType == wrapperType_VST3 && hostProgramCount == 0)
+        hostProgramCount = count;
+    return count;
+}
+
+int MariveltAudioProcessor::getCurrentProgram()
+{
+    // A program the host cannot see must not be mapped onto one it can.
+    return isVisibleToHost (currentProgram) ? currentProgram : -1;
+}
+
+bool MariveltAudioProcessor::isVisibleToHost (int index) const noexcept
+{
+    return index >= 0 && (hostProgramCount == 0 || index < hostProgramCount);
+}
+
+void MariveltAudioProcessor::setCurrentProgram (int index) { applyPreset (index); }
+
+const juce::String MariveltAudioProcessor::getProgramName (int index)
+{
+    const juce::ScopedLock lock (getPresetListLock());
+    const auto& list = getPresetList();
+    return juce::isPositiveAndBelow (index, static_cast<int> (list.size())) ? list[static_cast<size_t> (index)].name : juce::String();
+}
+
 void MariveltAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void MariveltAudioProcessor::applyPreset (int index)
+{
+    Preset preset;
+    {
+        const juce::ScopedLock lock (getPresetListLock());
+        const auto& list = getPresetList();
+        if (! juce::isPositiveAndBelow (index, static_cast<int> (list.size())))
+            return;
+        preset = list[static_cast<size_t> (index)];
+    }
+
+    currentProgram = index;
+    // Raised before the writes too, so that a block in between starts the fade on the old settings
+    // instead of freezing a mix of old and new ones.
+    presetChanged.exchange (true);
+
+    const auto& ids = getPresetParameterIds();
+    for (size_t i = 0; i < ids.size() && i < preset.values.size(); ++i)
+    {
+        auto* parameter = parameters.getParameter (ids[i]);
+        const float value = preset.values[i];
+        if (parameter == nullptr || ! std::isfinite (value))
+            continue;
+        const auto& range = parameter->getNormalisableRange();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (range.start, range.end, value)));
+    }
+
+    presetGeneration.fetch_add (1);
+    presetChanged.exchange (true);
+    if (isVisibleToHost (index))
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+juce::String MariveltAudioProcessor::getCurrentPresetName()
+{
+    const juce::ScopedLock lock (getPresetListLock());
+    const auto& list = getPresetList();
+    return juce::isPositiveAndBelow (currentProgram, static_cast<int> (list.size())) ? list[static_cast<size_t> (currentProgram)].name
+                                                                                     : juce::String ("INIT");
+}
+
+std::vector<float> MariveltAudioProcessor::capturePresetValues()
+{
+    const auto& ids = getPresetParameterIds();
+    std::vector<float> values;
+    values.reserve (ids.size());
+    for (const auto& id : ids)
+    {
+        if (auto* parameter = parameters.getParameter (id))
+            values.push_back (parameter->convertFrom0to1 (parameter->getValue()));
+        else if (id.endsWith ("On"))
+            values.push_back (getParameterValue ((id.dropLastCharacters (2) + "Mix").toRawUTF8()) > 0.0f ? 1.0f : 0.0f);
+        else
+            values.push_back (0.0f);
+    }
+    return values;
+}
 
 void MariveltAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
 void MariveltAudioProcessor::setStateInformation (const void*, int) {}

@@ -34,6 +34,14 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    // Applies a position of the program list to the parameters and asks the audio thread to fade to
+    // it; any thread but the audio thread. Positions outside the list change nothing.
+    void applyPreset (int index);
+    // The name at currentProgram, or "INIT" when that position is outside the list.
+    juce::String getCurrentPresetName();
+    // The parameters as preset values in the order of getPresetParameterIds(), in plain units.
+    std::vector<float> capturePresetValues();
+
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -119,6 +127,9 @@ public:
     double hostBpm = 120.0; // as the host last reported it
 
 private:
+    bool isVisibleToHost (int index) const noexcept;
+
+    int hostProgramCount = 0; // the program count a VST3 host was given; 0 until one asks
     double lastUsableBpm = 120.0; // hostBpm as last seen finite and positive; drives the synced LFO
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MariveltAudioProcessor)

@@ -36,7 +36,8 @@ juce::Array<juce::AudioProcessorParameter*> HostedPlugin::ownParameters (juce::A
     for (auto* parameter : instance.getParameters())
     {
         const auto name = parameter->getName (100);
-        if (! name.startsWith ("MIDI CC ") && parameter != instance.getBypassParameter())
+        // The wrapper adds its own bypass and program-change parameters.
+        if (! name.startsWith ("MIDI CC ") && name != "Program" && parameter != instance.getBypassParameter())
             own.add (parameter);
     }
     return own;

@@ -76,10 +76,6 @@ TEST (HostedPlugin, PlaysANoteAndReportsItsLatency)
     {
         auto instance = HostedPlugin::instantiate (rate, 256);
         ASSERT_NE (instance, nullptr);
-        // The Drive module's tube shape thumps faintly after a reset; silence here means the rest.
-        for (auto* parameter : instance->getParameters())
-            if (parameter->getName (100) == "Drive Mix")
-                parameter->setValueNotifyingHost (0.0f);
         // JUCE's host asks for the latency before activating the component, which is when the plug-in
         // prepares; the second preparation reads what the first one set, as a host does after a restart.
         instance->prepareToPlay (rate, 256);
@@ -156,4 +152,49 @@ TEST (HostedPlugin, FactoryListsBothClassesWithTheDeliverableCodes)
     const auto exported = nm.readAllProcessOutput();
     for (const char* symbol : { " GetPluginFactory", " ModuleEntry", " ModuleExit" })
         EXPECT_TRUE (exported.contains (juce::String (symbol) + "\n")) << symbol;
+}
+
+TEST (HostedPlugin, ShowsTheEightyProgramsAndAProgramChangeThereChangesTheSound)
+{
+    auto instance = HostedPlugin::instantiate();
+    ASSERT_NE (instance, nullptr);
+    TolvarinProcessor reference;
+    ASSERT_EQ (instance->getNumPrograms(), 80);
+    for (int i = 0; i < 80; ++i)
+        EXPECT_EQ (instance->getProgramName (i), reference.getProgramName (i)) << i;
+    EXPECT_EQ (instance->getCurrentProgram(), 27);
+
+    // The wrapper does not pass the parameters a program sets back to the host, so compare sound:
+    // the same program renders alike in the host and in process, and programs render apart.
+    auto render = [] (juce::AudioProcessor& processor) {
+        processor.prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 57, 0.9f), 0);
+        std::vector<float> out;
+        for (int block = 0; block < 24; ++block)
+        {
+            processor.processBlock (buffer, midi);
+            midi.clear();
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+        }
+        processor.releaseResources();
+        return out;
+    };
+    std::vector<std::vector<float>> renders;
+    for (int program : { 0, 41 })
+    {
+        // Fresh instances on both sides: free-running modulation survives a preparation.
+        auto fresh = HostedPlugin::instantiate();
+        fresh->setCurrentProgram (program);
+        EXPECT_EQ (fresh->getCurrentProgram(), program);
+        TolvarinProcessor inProcess;
+        inProcess.applyPreset (program);
+        renders.push_back (render (*fresh));
+        const auto expected = render (inProcess);
+        ASSERT_EQ (renders.back().size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR (renders.back()[i], expected[i], 1.0e-5f) << program << " sample " << i;
+    }
+    EXPECT_NE (renders[0], renders[1]);
 }

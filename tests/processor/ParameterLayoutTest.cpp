@@ -198,7 +198,6 @@ TEST_F (ParameterLayoutTest, EveryParameterMatchesItsTableRowInOrder)
 
         // The host's reset to default lands on the table's default.
         EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getDefaultValue()), row.defaultValue, 1.0e-4f);
-        EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getValue()), row.defaultValue, 1.0e-4f);
 
         const std::string kind (row.kind);
         if (kind == "float")

@@ -16,13 +16,6 @@ Layout outputLayout (const juce::AudioChannelSet& set)
 }
 
 // Renders a few blocks and returns the largest magnitude seen; any non-finite sample counts as infinite.
-// The Drive module's tube shape settles its bias through a DC blocker after every reset: a faint
-// thump that belongs to that sound, not to the block.
-void switchOffDriveModule (TolvarinProcessor& processor)
-{
-    processor.parameters.getParameter ("mDriveMix")->setValueNotifyingHost (0.0f);
-}
-
 float renderPeak (juce::AudioProcessor& processor, int blockSize, int blocks = 4)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -115,7 +108,6 @@ TEST (Processor, PrepareReleaseResetInAnyOrderStaySilent)
         for (size_t o = 0; o < orders.size(); ++o)
         {
             TolvarinProcessor processor;
-            switchOffDriveModule (processor);
             for (const auto& step : orders[o])
                 step (processor, rate);
             EXPECT_DOUBLE_EQ (processor.getSampleRate(), rate);
@@ -129,7 +121,6 @@ TEST (Processor, PrepareReleaseResetInAnyOrderStaySilent)
 TEST (Processor, ShortAndOddBlocksAreSilentToo)
 {
     TolvarinProcessor processor;
-    switchOffDriveModule (processor);
     processor.prepareToPlay (48000.0, 4096);
     for (int blockSize : { 1, 7, 64, 4096 })
         EXPECT_EQ (renderPeak (processor, blockSize, 2), 0.0f) << blockSize;
@@ -138,10 +129,11 @@ TEST (Processor, ShortAndOddBlocksAreSilentToo)
 TEST (Processor, ParameterValuesByIdAreReadWithoutAllocating)
 {
     TolvarinProcessor processor;
-    EXPECT_FLOAT_EQ (processor.getParameterValue ("volume"), -8.0f);
-    EXPECT_FLOAT_EQ (processor.getParameterValue ("voices"), 6.0f);
-    EXPECT_FLOAT_EQ (processor.getParameterValue ("mSpaceA"), 7.5f);
-    EXPECT_FLOAT_EQ (processor.getParameterValue ("mChopS1"), 1.0f);
+    for (const char* id : { "volume", "voices", "mSpaceA", "mChopS1", "filtRev" })
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        EXPECT_FLOAT_EQ (processor.getParameterValue (id), parameter->convertFrom0to1 (parameter->getValue())) << id;
+    }
     EXPECT_FLOAT_EQ (processor.getParameterValue ("nonsense"), 0.0f);
     EXPECT_FLOAT_EQ (processor.getParameterValue ("mDriveOn"), 0.0f);
     EXPECT_FLOAT_EQ (processor.getParameterValue (""), 0.0f);
@@ -170,15 +162,4 @@ TEST (Processor, SilentBlockAllocatesNothing)
     for (int i = 0; i < 8; ++i)
         processor.processBlock (buffer, midi);
     EXPECT_EQ (allocations.count(), 0u);
-}
-
-TEST (Processor, EmptyProgramListIsOneUnnamedProgram)
-{
-    TolvarinProcessor processor;
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
-    const int generation = processor.presetGeneration.load();
-    processor.setCurrentProgram (0);
-    EXPECT_EQ (processor.presetGeneration.load(), generation);
 }
