@@ -3,6 +3,7 @@
 #include "effects/EffectMath.h"
 #include "presets/FactoryPresetSelection.h"
 #include "presets/ProgramList.h"
+#include "StateMigration.h"
 
 namespace
 {
@@ -603,8 +604,74 @@ std::vector<float> MariveltAudioProcessor::capturePresetValues()
     return values;
 }
 
-void MariveltAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void MariveltAudioProcessor::setStateInformation (const void*, int) {}
+namespace
+{
+constexpr juce::uint32 stateMagic = 0x21324356;
+
+// The framework's XML-in-a-block format, read by hand so that nothing in a host's project can make
+// the parser expand entities: a state never holds a document type.
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic || length <= 0)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (bytes + 8, std::min (sizeInBytes - 8, length));
+    if (text.contains ("<!DOCTYPE"))
+        return {};
+    return juce::parseXML (text);
+}
+} // namespace
+
+void MariveltAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    state.setProperty ("preset", isInProgramList (currentProgram) ? currentProgram : -1, nullptr);
+    if (auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void MariveltAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    if (! state.isValid() || ! state.hasType (parameters.state.getType()))
+        return;
+
+    // An index the list does not hold is no program: editors show "INIT", and a VST3 wrapper must not
+    // map it onto one of its programs and apply that over the restored values.
+    const int preset = state.getProperty ("preset", 0);
+    currentProgram = isInProgramList (preset) ? preset : -1;
+
+    migrateLegacySlots (state);
+    foldModuleOnIntoMix (state);
+
+    // The framework resets a parameter the state does not mention; it keeps its present value instead.
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! state.getChildWithProperty ("id", ranged->paramID).isValid())
+                state.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->paramID },
+                                                               { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
+                                   nullptr);
+
+    parameters.replaceState (state);
+    presetGeneration.fetch_add (1);
+    releaseEditorNotes();
+    resetPending.exchange (true);
+}
+
+bool MariveltAudioProcessor::isInProgramList (int index)
+{
+    const juce::ScopedLock lock (getPresetListLock());
+    return juce::isPositiveAndBelow (index, static_cast<int> (getPresetList().size()));
+}
 
 bool MariveltAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

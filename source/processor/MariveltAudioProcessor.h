@@ -128,6 +128,7 @@ public:
 
 private:
     bool isVisibleToHost (int index) const noexcept;
+    static bool isInProgramList (int index);
 
     int hostProgramCount = 0; // the program count a VST3 host was given; 0 until one asks
     double lastUsableBpm = 120.0; // hostBpm as last seen finite and positive; drives the synced LFO

@@ -198,3 +198,68 @@ TEST (HostedPlugin, ShowsTheEightyProgramsAndAProgramChangeThereChangesTheSound)
     }
     EXPECT_NE (renders[0], renders[1]);
 }
+
+namespace
+{
+// The plug-in's own state inside a JUCE host's state block, and a host block built around one.
+std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
+    juce::MemoryBlock component;
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr
+        || ! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
+}
+
+void loadPluginState (juce::AudioPluginInstance& instance, const juce::XmlElement& state)
+{
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (state, component);
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (head, hostState);
+    instance.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+}
+} // namespace
+
+TEST (HostedPlugin, StateRestoresIntoAFreshInstanceAndAStrayProgramIndexAppliesNothing)
+{
+    auto source = HostedPlugin::instantiate();
+    ASSERT_NE (source, nullptr);
+    source->setCurrentProgram (5);
+    const auto saved = pluginState (*source);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getIntAttribute ("preset"), 5);
+
+    auto target = HostedPlugin::instantiate();
+    loadPluginState (*target, *saved);
+    const auto restored = pluginState (*target);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->isEquivalentTo (saved.get(), false));
+
+    // A program index the host's list does not hold: the restored values stand.
+    auto stray = std::make_unique<juce::XmlElement> (*saved);
+    stray->setAttribute ("preset", 500);
+    for (auto* param : stray->getChildIterator())
+        if (param->getStringAttribute ("id") == "cutoff")
+            param->setAttribute ("value", 1.75);
+    loadPluginState (*target, *stray);
+    const auto afterStray = pluginState (*target);
+    ASSERT_NE (afterStray, nullptr);
+    EXPECT_EQ (afterStray->getIntAttribute ("preset"), -1);
+    for (auto* param : afterStray->getChildIterator())
+    {
+        if (param->getStringAttribute ("id") == "cutoff")
+        {
+            EXPECT_DOUBLE_EQ (param->getDoubleAttribute ("value"), 1.75);
+        }
+        if (param->getStringAttribute ("id") == "reso")
+        {
+            EXPECT_EQ (param->getStringAttribute ("value"), saved->getChildByAttribute ("id", "reso")->getStringAttribute ("value"));
+        }
+    }
+}

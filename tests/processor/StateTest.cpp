@@ -1,0 +1,284 @@
+#include "processor/StateMigration.h"
+#include "processor/TolvarinProcessor.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct StateProbe : TolvarinProcessor
+{
+    bool resetRequested() const { return resetPending.load(); }
+};
+
+void setPlain (juce::AudioProcessor& processor, const juce::String& id, float plain)
+{
+    auto& parameters = dynamic_cast<MariveltAudioProcessor&> (processor).parameters;
+    auto* parameter = parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+juce::MemoryBlock blockFor (const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+    return block;
+}
+
+// The block format written byte by byte, for texts the framework's writer would not produce.
+juce::MemoryBlock rawBlock (const juce::String& xmlText)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (xmlText.getNumBytesAsUTF8()));
+    out << xmlText;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::ValueTree paramTree (std::initializer_list<std::pair<const char*, double>> values)
+{
+    juce::ValueTree state ("MARIVELT");
+    for (const auto& [id, value] : values)
+        state.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+    return state;
+}
+
+juce::MemoryBlock blockFor (const juce::ValueTree& state)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
+    return block;
+}
+
+void load (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+// A state holding every module parameter at a known value, plus what the test adds.
+juce::ValueTree modulesAt (float value)
+{
+    auto state = paramTree ({});
+    for (int module = 0; module < numEffectModules; ++module)
+        for (auto* suffix : moduleParameterSuffixes)
+            state.appendChild (juce::ValueTree ("PARAM", { { "id", juce::String (getModuleId (module)) + suffix }, { "value", value } }), nullptr);
+    return state;
+}
+} // namespace
+
+TEST (State, TheBlockIsTheFrameworksXmlFormatWithOneParamPerParameter)
+{
+    TolvarinProcessor processor;
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    const auto* bytes = static_cast<const char*> (block.getData());
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <MARIVELT preset=\"27\">")) << text.substring (0, 80);
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), numParameters);
+    for (auto* child : xml->getChildIterator())
+        EXPECT_TRUE (child->hasTagName ("PARAM") && child->hasAttribute ("id") && child->hasAttribute ("value"));
+}
+
+TEST (State, ARoundTripRestoresEveryParameterAndTheProgram)
+{
+    StateProbe source;
+    source.applyPreset (12);
+    setPlain (source, "cutoff", 3.21f);
+    setPlain (source, "mDelayModel", 2.0f);
+    setPlain (source, "pitchWheel", 0.5f);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    StateProbe target;
+    target.prepareToPlay (48000.0, 256);
+    target.pushEditorMidi (0x90, 64, 100);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    target.processBlock (buffer, midi);
+    ASSERT_TRUE (target.displayNotes[64].load());
+
+    const int generation = target.presetGeneration.load();
+    load (target, block);
+    EXPECT_EQ (target.getCurrentProgram(), 12);
+    for (int i = 0; i < numParameters; ++i)
+        EXPECT_EQ (target.getParameters()[i]->getValue(), source.getParameters()[i]->getValue()) << target.getParameters()[i]->getName (100);
+    EXPECT_EQ (target.presetGeneration.load(), generation + 1);
+    EXPECT_TRUE (target.resetRequested());
+
+    target.processBlock (buffer, midi);
+    EXPECT_FALSE (target.resetRequested());
+    EXPECT_EQ (target.activeVoiceCount.load(), 0);
+    EXPECT_FALSE (target.displayNotes[64].load()) << "the editor keyboard's note was released";
+
+    juce::MemoryBlock again;
+    target.getStateInformation (again);
+    EXPECT_EQ (again, block);
+}
+
+TEST (State, UnusableBlocksChangeNothing)
+{
+    const auto good = blockFor (paramTree ({ { "cutoff", 1.0 } }));
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto zeroLength = good;
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+    auto negativeLength = good;
+    static_cast<unsigned char*> (negativeLength.getData())[7] = 0x80;
+    const juce::MemoryBlock truncatedHeader (good.getData(), 8);
+    const juce::MemoryBlock truncatedXml (good.getData(), good.getSize() / 2);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "empty", juce::MemoryBlock() },
+        { "header only", truncatedHeader },
+        { "wrong magic", wrongMagic },
+        { "length 0", zeroLength },
+        { "length with its top bit set", negativeLength },
+        { "cut in the XML", truncatedXml },
+        { "garbage", juce::MemoryBlock ("\\x56\\x43\\x32\\x21garbage that is no xml at all", 40) },
+        { "another root", blockFor ("<OTHER preset=\"3\"><PARAM id=\"cutoff\" value=\"1\"/></OTHER>") },
+        { "a document type", rawBlock ("<?xml version=\"1.0\"?><!DOCTYPE MARIVELT [<!ENTITY a \"1\">]><MARIVELT preset=\"3\"><PARAM id=\"cutoff\" value=\"1\"/></MARIVELT>") },
+    };
+
+    for (const auto& [what, block] : cases)
+    {
+        StateProbe processor;
+        juce::MemoryBlock before;
+        processor.getStateInformation (before);
+        load (processor, block);
+        juce::MemoryBlock after;
+        processor.getStateInformation (after);
+        EXPECT_EQ (after, before) << what;
+        EXPECT_EQ (processor.presetGeneration.load(), 1) << what;
+        EXPECT_EQ (processor.getCurrentProgram(), 27) << what;
+        EXPECT_FALSE (processor.resetRequested()) << what;
+    }
+}
+
+TEST (State, MissingEntriesKeepPresentValuesAndAnEntryWithoutValueGivesTheDefault)
+{
+    StateProbe processor;
+    setPlain (processor, "cutoff", 2.5f);
+    setPlain (processor, "reso", 7.5f);
+
+    auto state = paramTree ({});
+    state.appendChild (juce::ValueTree ("PARAM", { { "id", "reso" } }), nullptr);
+    state.appendChild (juce::ValueTree ("PARAM", { { "id", "noSuchParameter" }, { "value", 3.0 } }), nullptr);
+    load (processor, blockFor (state));
+
+    EXPECT_EQ (processor.getCurrentProgram(), 0) << "no preset attribute";
+    EXPECT_FLOAT_EQ (processor.getParameterValue ("cutoff"), 2.5f);
+    auto* reso = processor.parameters.getParameter ("reso");
+    EXPECT_FLOAT_EQ (processor.getParameterValue ("reso"), reso->convertFrom0to1 (reso->getDefaultValue()));
+    EXPECT_TRUE (findParameterChild (processor.parameters.copyState(), "noSuchParameter").isValid()) << "unknown entries are kept";
+}
+
+TEST (State, AProgramIndexOutsideTheListIsNoProgram)
+{
+    for (const int preset : { 80, 500, -3 })
+    {
+        StateProbe processor;
+        auto state = paramTree ({ { "cutoff", 1.25 } });
+        state.setProperty ("preset", preset, nullptr);
+        load (processor, blockFor (state));
+        EXPECT_EQ (processor.getCurrentProgram(), -1) << preset;
+        EXPECT_EQ (processor.getCurrentPresetName(), "INIT");
+        EXPECT_FLOAT_EQ (processor.getParameterValue ("cutoff"), 1.25f);
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        EXPECT_EQ (processor.getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()))->getIntAttribute ("preset"), -1);
+    }
+}
+
+TEST (State, ModuleOnSwitchesFoldIntoMix)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, double>> entries;
+        float expectedMix;
+    };
+    const Case cases[] {
+        { "off mutes", { { "mDriveOn", 0.0 }, { "mDriveMix", 7.0 } }, 0.0f },
+        { "at one half it is off", { { "mDriveOn", 0.5 }, { "mDriveMix", 7.0 } }, 0.0f },
+        { "on keeps the mix", { { "mDriveOn", 1.0 }, { "mDriveMix", 7.0 } }, 7.0f },
+        { "off without a mix entry still mutes", { { "mDriveOn", 0.0 } }, 0.0f },
+        { "the last of two switches counts, and both go", { { "mDriveOn", 0.0 }, { "mDriveMix", 7.0 }, { "mDriveOn", 1.0 } }, 7.0f },
+        { "not a number changes nothing", { { "mDriveOn", std::nan ("") }, { "mDriveMix", 7.0 } }, 7.0f },
+    };
+    for (const auto& c : cases)
+    {
+        StateProbe processor;
+        setPlain (processor, "mDriveMix", 4.0f);
+        auto state = paramTree ({});
+        for (const auto& [id, value] : c.entries)
+            state.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+        load (processor, blockFor (state));
+        EXPECT_FLOAT_EQ (processor.getParameterValue ("mDriveMix"), c.expectedMix) << c.what;
+        EXPECT_FALSE (findParameterChild (processor.parameters.copyState(), "mDriveOn").isValid()) << c.what;
+    }
+}
+
+TEST (State, OlderThreeSlotStatesMoveOntoTheModules)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, double>> slots;
+        std::vector<std::pair<const char*, float>> expected;
+    };
+    const Case cases[] {
+        { "phaser with knobs missing",
+          { { "slot1Type", 8 }, { "slot1On", 1 }, { "slot1Mix", 6 }, { "slot1Sel", 3 } },
+          { { "mVibeModel", 4 }, { "mVibeA", 5 }, { "mVibeF", 5 }, { "mVibeSel", 3 }, { "mVibeMix", 6 }, { "mVibeS1", 0 } } },
+        { "the first slot on a module wins",
+          { { "slot1Type", 6 }, { "slot1On", 1 }, { "slot1A", 2 }, { "slot2Type", 7 }, { "slot2On", 1 }, { "slot2A", 9 } },
+          { { "mVibeModel", 1 }, { "mVibeA", 2 } } },
+        { "type 15 picks its shape from the selector",
+          { { "slot1Type", 15 }, { "slot1Sel", 2 }, { "slot1On", 1 } },
+          { { "mDriveModel", 3 }, { "mDriveSel", 0 }, { "mDriveMix", 5 } } },
+        { "a slot that was off lands at Mix 0",
+          { { "slot2Type", 1 }, { "slot2On", 0 }, { "slot2Mix", 8 }, { "slot2Sel", 4 }, { "slot1Type", 0 } },
+          { { "mSpaceModel", 0 }, { "mSpaceMix", 0 }, { "mSpaceSel", 0 } } },
+        { "unknown types are skipped",
+          { { "slot1Type", 17 }, { "slot1On", 1 }, { "slot3Type", 12 }, { "slot3On", 1 }, { "slot3B", 1 } },
+          { { "mScanModel", 0 }, { "mScanB", 1 } } },
+    };
+    for (const bool withModuleEntries : { true, false })
+        for (const auto& c : cases)
+        {
+            StateProbe processor;
+            auto state = withModuleEntries ? modulesAt (7.0f) : paramTree ({});
+            state.appendChild (juce::ValueTree ("PARAM", { { "id", "slot1Type" }, { "value", 0 } }), nullptr);
+            for (const auto& [id, value] : c.slots)
+                if (auto child = findParameterChild (state, id); child.isValid())
+                    child.setProperty ("value", value, nullptr);
+                else
+                    state.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+            load (processor, blockFor (state));
+            for (const auto& [id, value] : c.expected)
+                EXPECT_FLOAT_EQ (processor.getParameterValue (id), value) << c.what << ", " << id << (withModuleEntries ? "" : " (no module entries)");
+
+            // Saved and loaded again, the state is not migrated a second time over later edits.
+            setPlain (processor, c.expected.front().first, 1.0f);
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            EXPECT_FALSE (findParameterChild (processor.parameters.copyState(), "slot1Type").isValid()) << c.what;
+            load (processor, saved);
+            EXPECT_FLOAT_EQ (processor.getParameterValue (c.expected.front().first), 1.0f) << c.what;
+        }
+
+    // A state that already has module switches is of the module layout.
+    StateProbe processor;
+    setPlain (processor, "mVibeModel", 2.0f);
+    load (processor, blockFor (paramTree ({ { "mVibeOn", 1 }, { "slot1Type", 8 }, { "slot1On", 1 } })));
+    EXPECT_FLOAT_EQ (processor.getParameterValue ("mVibeModel"), 2.0f);
+}
