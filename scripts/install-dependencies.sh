@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache libgtest-dev python3
     juce-modules-source juce-modules-source-data
-    xvfb xauth openbox xdotool x11-utils
+    xvfb xauth openbox xdotool x11-utils wmctrl
 )
 
 missing=()

@@ -1,0 +1,55 @@
+#!/bin/bash
+# The standalone program keeps the instrument's state in its settings file at exit and restores it at
+# the next start. Needs an X display (the test command runs the suite under Xvfb).
+set -u
+program="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+title="Tolvarin Marivelt Zaza"
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no DISPLAY: run the suite through the README's test command" >&2
+    exit 1
+fi
+
+home=$(mktemp -d)
+settings="$home/.config/$title.settings"
+trap 'rm -rf "$home"' EXIT
+
+# Starts the program, waits for its window, then closes the window as a user does (the program saves
+# its state from the close button).
+run_once() {
+    HOME="$home" "$program" > "$home/out.log" 2>&1 &
+    local pid=$!
+    local window=""
+    for _ in $(seq 1 100); do
+        window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    sleep 0.5
+    [ -n "$window" ] && wmctrl -i -c "$window"
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid"
+        echo "the program did not quit" >&2
+        exit 1
+    fi
+    wait "$pid" 2>/dev/null
+}
+
+run_once
+[ -f "$settings" ] || { echo "no settings file after the first run" >&2; cat "$home/out.log" >&2; exit 1; }
+python3 "$here/juce_state.py" show "$settings" | grep -q 'preset="27"' || { echo "the first run did not save its default program" >&2; exit 1; }
+
+python3 "$here/juce_state.py" edit "$settings" 5 cutoff=1.23
+run_once
+state=$(python3 "$here/juce_state.py" show "$settings")
+if ! grep -q 'preset="5"' <<< "$state" || ! grep -q 'id="cutoff" value="1.23"' <<< "$state"; then
+    echo "the state was not restored:" >&2
+    echo "$state" | head -c 600 >&2
+    exit 1
+fi
+echo "state restored across runs"
