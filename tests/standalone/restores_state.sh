@@ -4,12 +4,9 @@
 set -u
 program="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-title="Tolvarin Marivelt Zaza"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no DISPLAY: run the suite through the README's test command" >&2
-    exit 1
-fi
+source "$(dirname "$0")/display.sh"
+require_display
 
 home=$(mktemp -d)
 settings="$home/.config/$title.settings"
@@ -22,7 +19,7 @@ run_once() {
     local pid=$!
     local window=""
     for _ in $(seq 1 100); do
-        window=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
+        window=$(find_window)
         [ -n "$window" ] && break
         sleep 0.2
     done

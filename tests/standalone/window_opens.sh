@@ -3,12 +3,9 @@
 # Needs an X display (the test command runs the suite under Xvfb with a window manager).
 set -u
 program="$1"
-title="Tolvarin Marivelt Zaza"
 
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no DISPLAY: run the suite through the README's test command" >&2
-    exit 1
-fi
+source "$(dirname "$0")/display.sh"
+require_display
 
 home=$(mktemp -d)
 HOME="$home" "$program" > "$home/out.log" 2>&1 &
@@ -21,7 +18,7 @@ for _ in $(seq 1 100); do
         cat "$home/out.log" >&2
         exit 1
     fi
-    if xdotool search --onlyvisible --name "^${title}\$" > /dev/null 2>&1; then
+    if [ -n "$(find_window)" ]; then
         echo "window \"$title\" is shown"
         exit 0
     fi

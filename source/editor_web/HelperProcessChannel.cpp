@@ -1,0 +1,195 @@
+#include "HelperProcessChannel.h"
+#include <juce_events/juce_events.h>
+#include <cerrno>
+#include <csignal>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+// How long a helper may take to leave on its own once its channel closes, so that the page's
+// storage is written out, before it is killed.
+constexpr int gracefulExitMilliseconds = 1000;
+
+void reap (pid_t process)
+{
+    for (int waited = 0; waited < gracefulExitMilliseconds; waited += 10)
+    {
+        const auto result = waitpid (process, nullptr, WNOHANG);
+        if (result == process || (result < 0 && errno != EINTR))
+            return;
+        usleep (10000);
+    }
+    kill (process, SIGKILL);
+    while (waitpid (process, nullptr, 0) < 0 && errno == EINTR) {}
+}
+} // namespace
+
+HelperProcessChannel::HelperProcessChannel (juce::File helperProgram) : program (std::move (helperProgram)) {}
+
+HelperProcessChannel::~HelperProcessChannel() { endHelper(); }
+
+juce::File HelperProcessChannel::defaultHelperProgram()
+{
+    static const char anchor = 0;
+    Dl_info info {};
+    // For the main program dladdr may report argv[0], which need not be a full path.
+    if (dladdr (&anchor, &info) != 0 && info.dli_fname != nullptr && info.dli_fname[0] == '/')
+        return juce::File (juce::CharPointer_UTF8 (info.dli_fname)).getSiblingFile (helperName);
+    return juce::File ("/proc/self/exe").getLinkedTarget().getSiblingFile (helperName);
+}
+
+void HelperProcessChannel::open (const juce::File& userDataFolder)
+{
+    int ends[2];
+    if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    {
+        if (onClosed)
+            onClosed();
+        return;
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, ends[1], helperChannelDescriptor);
+    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+
+    // A host may block or ignore signals on its message thread; the helper starts from the defaults.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init (&attributes);
+    sigset_t noSignals, defaultSignals;
+    sigemptyset (&noSignals);
+    sigemptyset (&defaultSignals);
+    for (int signalNumber : { SIGTERM, SIGINT, SIGHUP, SIGCHLD })
+        sigaddset (&defaultSignals, signalNumber);
+    posix_spawnattr_setsigmask (&attributes, &noSignals);
+    posix_spawnattr_setsigdefault (&attributes, &defaultSignals);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const auto path = program.getFullPathName().toStdString();
+    const auto channelArgument = "--channel=" + std::to_string (helperChannelDescriptor);
+    const auto dataArgument = "--data=" + userDataFolder.getFullPathName().toStdString();
+    std::vector<char*> argv { const_cast<char*> (path.c_str()), const_cast<char*> (channelArgument.c_str()) };
+    if (userDataFolder != juce::File())
+        argv.push_back (const_cast<char*> (dataArgument.c_str()));
+    argv.push_back (nullptr);
+
+    pid_t process = 0;
+    const auto spawnResult = posix_spawn (&process, path.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    posix_spawnattr_destroy (&attributes);
+    ::close (ends[1]);
+
+    if (spawnResult != 0)
+    {
+        ::close (ends[0]);
+        if (onClosed)
+            onClosed();
+        return;
+    }
+
+    helper = process;
+    socket = ends[0];
+    writer = std::thread ([this] { writeQueued(); });
+    juce::LinuxEventLoop::registerFdCallback (socket, [this] (int) { readAvailable(); });
+}
+
+void HelperProcessChannel::send (std::string wireBytes)
+{
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        if (socket < 0 || stopWriting)
+            return;
+        queue.push_back (std::move (wireBytes));
+    }
+    queueChanged.notify_one();
+}
+
+void HelperProcessChannel::writeQueued()
+{
+    for (;;)
+    {
+        std::string bytes;
+        {
+            std::unique_lock<std::mutex> lock (queueLock);
+            queueChanged.wait (lock, [this] { return stopWriting || ! queue.empty(); });
+            if (stopWriting)
+                return;
+            bytes = std::move (queue.front());
+            queue.pop_front();
+        }
+
+        for (std::size_t sent = 0; sent < bytes.size();)
+        {
+            const auto result = ::send (socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (result > 0)
+                sent += static_cast<std::size_t> (result);
+            else if (! (result < 0 && errno == EINTR))
+                return; // the reader sees the channel end and closes it
+        }
+    }
+}
+
+void HelperProcessChannel::readAvailable()
+{
+    char chunk[65536];
+    for (;;)
+    {
+        const auto received = recv (socket, chunk, sizeof (chunk), MSG_DONTWAIT);
+        if (received > 0)
+        {
+            decoder.feed (chunk, static_cast<std::size_t> (received));
+            while (auto frame = decoder.next())
+            {
+                if (onFrame)
+                    onFrame (*frame);
+                if (socket < 0)
+                    return;
+            }
+            if (! decoder.isBroken())
+                continue;
+        }
+        else if (received < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            return;
+        }
+
+        // End of stream, a read error or a stream that broke the framing: the helper is done.
+        endHelper();
+        if (onClosed)
+            onClosed();
+        return;
+    }
+}
+
+void HelperProcessChannel::endHelper()
+{
+    if (socket < 0)
+        return;
+
+    juce::LinuxEventLoop::unregisterFdCallback (socket);
+    // Unblocks a send in progress; the helper reads the end of its channel and leaves.
+    shutdown (socket, SHUT_RDWR);
+    {
+        const std::lock_guard<std::mutex> lock (queueLock);
+        stopWriting = true;
+        queue.clear();
+    }
+    queueChanged.notify_one();
+    writer.join();
+    ::close (socket);
+    socket = -1;
+
+    reap (helper);
+    helper = 0;
+}

@@ -1,0 +1,156 @@
+#include "WebView.h"
+#include "WebViewScripts.h"
+#include "XErrorTrap.h"
+#include <juce_gui_extra/juce_gui_extra.h>
+
+WebView::Options WebView::Options::withNativeIntegrationEnabled (bool enabled) const
+{
+    auto copy = *this;
+    copy.nativeIntegration = enabled;
+    return copy;
+}
+
+WebView::Options WebView::Options::withResourceProvider (ResourceProvider provider) const
+{
+    auto copy = *this;
+    copy.resourceProvider = std::move (provider);
+    return copy;
+}
+
+WebView::Options WebView::Options::withNativeFunction (const juce::Identifier& name, NativeFunction function) const
+{
+    auto copy = *this;
+    copy.nativeFunctions[name] = std::move (function);
+    return copy;
+}
+
+WebView::Options WebView::Options::withUserDataFolder (const juce::File& folder) const
+{
+    auto copy = *this;
+    copy.userDataFolder = folder;
+    return copy;
+}
+
+WebView::WebView (const Options& optionsToUse, std::unique_ptr<WebViewChannel> channelToUse)
+    : options (optionsToUse), channel (std::move (channelToUse))
+{
+    channel->onFrame = [this] (const ViewFrame& frame) { handleFrame (frame); };
+    channel->onClosed = [this] { letGoOfPlug(); };
+    channel->open (options.getUserDataFolder());
+
+    if (options.isNativeIntegrationEnabled())
+    {
+        juce::StringArray names;
+        for (const auto& [name, function] : options.getNativeFunctions())
+            names.add (name.toString());
+        channel->send (ViewFrameWriter (ViewFrame::Kind::addUserScript).bytes (WebViewScripts::platformGlue (names).toStdString()).finish());
+    }
+}
+
+// The plug goes while the helper still holds its window; then the channel, and the helper with it.
+WebView::~WebView()
+{
+    letGoOfPlug();
+    channel.reset();
+}
+
+void WebView::letGoOfPlug()
+{
+    const XErrorTrap windowMayBeGone;
+    plug.reset();
+}
+
+void WebView::goToURL (const juce::String& url)
+{
+    channel->send (ViewFrameWriter (ViewFrame::Kind::navigate).bytes (url.toStdString()).finish());
+}
+
+void WebView::resized()
+{
+    if (plug != nullptr)
+        plug->setBounds (getLocalBounds());
+}
+
+void WebView::handleFrame (const ViewFrame& frame)
+{
+    switch (frame.kind)
+    {
+        case ViewFrame::Kind::plugWindow:
+            if (const auto window = ViewFrameReader (frame.payload).u64())
+                embed (static_cast<unsigned long> (*window));
+            break;
+        case ViewFrame::Kind::resourceRequest:
+            serveResource (frame);
+            break;
+        case ViewFrame::Kind::pageMessage:
+            if (options.isNativeIntegrationEnabled())
+                handlePageMessage (juce::String::fromUTF8 (frame.payload.data(), static_cast<int> (frame.payload.size())));
+            break;
+        case ViewFrame::Kind::addUserScript:
+        case ViewFrame::Kind::navigate:
+        case ViewFrame::Kind::evaluate:
+        case ViewFrame::Kind::resourceFound:
+        case ViewFrame::Kind::resourceMissing:
+            break;
+    }
+}
+
+void WebView::serveResource (const ViewFrame& request)
+{
+    ViewFrameReader reader (request.payload);
+    const auto requestId = reader.u32();
+    if (! requestId)
+        return;
+    const auto path = reader.rest();
+
+    const auto& provider = options.getResourceProvider();
+    const auto resource = provider ? provider (juce::String::fromUTF8 (path.data(), static_cast<int> (path.size()))) : std::nullopt;
+    if (! resource)
+    {
+        channel->send (ViewFrameWriter (ViewFrame::Kind::resourceMissing).u32 (*requestId).finish());
+        return;
+    }
+
+    const auto type = resource->mimeType.toStdString();
+    const std::string_view data (reinterpret_cast<const char*> (resource->data.data()), resource->data.size());
+    channel->send (ViewFrameWriter (ViewFrame::Kind::resourceFound, 8 + type.size() + data.size())
+                       .u32 (*requestId)
+                       .u32 (static_cast<std::uint32_t> (type.size()))
+                       .bytes (type)
+                       .bytes (data)
+                       .finish());
+}
+
+void WebView::handlePageMessage (const juce::String& message)
+{
+    const auto event = juce::JSON::parse (message);
+    if (event["eventId"].toString() != "__juce__invoke")
+        return;
+
+    const auto& payload = event["payload"];
+    const auto function = options.getNativeFunctions().find (payload["name"].toString());
+    const auto& resultId = payload["resultId"];
+    if (function == options.getNativeFunctions().end() || ! (resultId.isInt() || resultId.isInt64()))
+        return;
+
+    juce::Array<juce::var> arguments;
+    if (const auto* params = payload["params"].getArray())
+        arguments = *params;
+
+    auto answered = std::make_shared<bool> (false);
+    function->second (arguments, [view = juce::Component::SafePointer<WebView> (this), id = static_cast<int> (resultId), answered] (juce::var result)
+    {
+        if (view == nullptr || std::exchange (*answered, true))
+            return;
+        // Delivered whether or not the view is showing: a lost answer would leave the page waiting for ever.
+        view->channel->send (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (WebViewScripts::completion (id, result).toStdString()).finish());
+    });
+}
+
+void WebView::embed (unsigned long plugWindow)
+{
+    letGoOfPlug();
+    plug = std::make_unique<juce::XEmbedComponent> (plugWindow, true, false);
+    addAndMakeVisible (*plug);
+    plug->setBounds (getLocalBounds());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ViewFrame.h"
+#include <juce_core/juce_core.h>
+#include <functional>
+#include <string>
+
+// The web view's link to whatever shows its page: the helper program in the deliverables, nothing
+// at all in unit tests. Frames arrive and are sent on the message thread.
+class WebViewChannel
+{
+public:
+    virtual ~WebViewChannel() = default;
+
+    // Starts the link. The page keeps its local storage in userDataFolder; with none, nothing is kept.
+    virtual void open (const juce::File& userDataFolder) = 0;
+    virtual void send (std::string wireBytes) = 0;
+
+    std::function<void (const ViewFrame&)> onFrame;
+    // The far end is gone for good: called once, and nothing arrives after it.
+    std::function<void()> onClosed;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The scripts the web view runs in the page: the glue that JUCE's frontend library expects at
+// document start, and the delivery of a native function's result.
+namespace WebViewScripts
+{
+// `window.__JUCE__`: its postMessage over the helper's message handler, its backend object and the
+// six initialisation arrays, naming the given native functions.
+juce::String platformGlue (const juce::StringArray& nativeFunctionNames);
+
+// Resolves the page's promise resultId with the result, as the event "__juce__complete".
+juce::String completion (int resultId, const juce::var& result);
+
+// JSON text that JSON.parse accepts for any value: JUCE writes a bell character as "\a" and an
+// undefined value as "undefined", neither of which is JSON.
+juce::String toStrictJson (const juce::var& value);
+
+// A double-quoted JavaScript string literal holding exactly the given text.
+juce::String javascriptStringLiteral (const juce::String& text);
+} // namespace WebViewScripts

@@ -1,0 +1,198 @@
+#include "ViewHost.h"
+#include <cstring>
+#include <string>
+
+namespace
+{
+WebKitWebsiteDataManager* createDataManager (const char* userDataFolder)
+{
+    if (userDataFolder == nullptr)
+        return webkit_website_data_manager_new_ephemeral();
+
+    const std::string base (userDataFolder);
+    const auto data = base + "/data";
+    const auto cache = base + "/cache";
+    return webkit_website_data_manager_new ("base-data-directory", data.c_str(),
+                                            "base-cache-directory", cache.c_str(),
+                                            nullptr);
+}
+
+bool isUnderResourceRoot (const char* uri)
+{
+    const auto rootLength = std::strlen (ViewHost::resourceRoot);
+    return std::strncmp (uri, ViewHost::resourceRoot, rootLength) == 0
+        && (uri[rootLength] == '/' || uri[rootLength] == '\0');
+}
+} // namespace
+
+ViewHost::ViewHost (int socketToEditor, const char* userDataFolder, std::function<void()> onChannelClosed)
+    : link (socketToEditor, [this] (const ViewFrame& frame) { handleFrame (frame); }, std::move (onChannelClosed))
+{
+    auto* dataManager = createDataManager (userDataFolder);
+    auto* context = webkit_web_context_new_with_website_data_manager (dataManager);
+    g_object_unref (dataManager);
+
+    webkit_web_context_register_uri_scheme (context, "juce", serveRequest, this, nullptr);
+    // Secure, so module scripts and storage work; CORS-enabled, so fetch() and canvas reads do.
+    auto* security = webkit_web_context_get_security_manager (context);
+    webkit_security_manager_register_uri_scheme_as_secure (security, "juce");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled (security, "juce");
+
+    userContent = webkit_user_content_manager_new();
+    g_signal_connect (userContent, "script-message-received::__JUCE__", G_CALLBACK (postPageMessage), this);
+    webkit_user_content_manager_register_script_message_handler (userContent, "__JUCE__");
+
+    auto* settings = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy (settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
+    view = WEBKIT_WEB_VIEW (g_object_new (WEBKIT_TYPE_WEB_VIEW,
+                                          "web-context", context,
+                                          "user-content-manager", userContent,
+                                          "settings", settings,
+                                          nullptr));
+    g_object_unref (settings);
+    g_object_unref (context);
+    g_signal_connect (view, "decide-policy", G_CALLBACK (decidePolicy), nullptr);
+
+    plug = gtk_plug_new (0);
+    // The plug goes with the embedding window when the editor lets go of it.
+    g_signal_connect (plug, "destroy", G_CALLBACK (gtk_widget_destroyed), &plug);
+    gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
+    gtk_widget_show_all (plug);
+
+    link.send (ViewFrameWriter (ViewFrame::Kind::plugWindow).u64 (gtk_plug_get_id (GTK_PLUG (plug))).finish());
+}
+
+ViewHost::~ViewHost()
+{
+    for (auto& [id, request] : pendingRequests)
+        g_object_unref (request);
+    if (plug != nullptr)
+        gtk_widget_destroy (plug);
+    g_object_unref (userContent);
+}
+
+void ViewHost::handleFrame (const ViewFrame& frame)
+{
+    ViewFrameReader reader (frame.payload);
+    switch (frame.kind)
+    {
+        case ViewFrame::Kind::addUserScript:
+        {
+            const std::string source (reader.rest());
+            auto* script = webkit_user_script_new (source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_content_manager_add_script (userContent, script);
+            webkit_user_script_unref (script);
+            break;
+        }
+        case ViewFrame::Kind::navigate:
+            webkit_web_view_load_uri (view, std::string (reader.rest()).c_str());
+            break;
+        case ViewFrame::Kind::evaluate:
+        {
+            const auto script = reader.rest();
+            webkit_web_view_evaluate_javascript (view, script.data(), static_cast<gssize> (script.size()),
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+            break;
+        }
+        case ViewFrame::Kind::resourceFound:
+        {
+            const auto requestId = reader.u32();
+            const auto typeLength = reader.u32();
+            const auto type = typeLength ? reader.bytes (*typeLength) : std::nullopt;
+            const auto data = reader.rest();
+            if (! requestId || ! type)
+                break;
+            auto* bytes = g_bytes_new (data.data(), data.size());
+            answerRequest (*requestId, std::string (*type).c_str(), bytes);
+            g_bytes_unref (bytes);
+            break;
+        }
+        case ViewFrame::Kind::resourceMissing:
+            if (const auto requestId = reader.u32())
+                answerRequest (*requestId, nullptr, nullptr);
+            break;
+        case ViewFrame::Kind::plugWindow:
+        case ViewFrame::Kind::resourceRequest:
+        case ViewFrame::Kind::pageMessage:
+            break;
+    }
+}
+
+void ViewHost::answerRequest (std::uint32_t requestId, const char* mimeType, GBytes* data)
+{
+    const auto pending = pendingRequests.find (requestId);
+    if (pending == pendingRequests.end())
+        return;
+    auto* request = pending->second;
+    pendingRequests.erase (pending);
+
+    if (data == nullptr)
+    {
+        failRequest (request);
+    }
+    else
+    {
+        auto* stream = g_memory_input_stream_new_from_bytes (data);
+        auto* response = webkit_uri_scheme_response_new (stream, static_cast<gint64> (g_bytes_get_size (data)));
+        webkit_uri_scheme_response_set_status (response, 200, "OK");
+        webkit_uri_scheme_response_set_content_type (response, mimeType);
+        webkit_uri_scheme_request_finish_with_response (request, response);
+        g_object_unref (response);
+        g_object_unref (stream);
+    }
+    g_object_unref (request);
+}
+
+void ViewHost::failRequest (WebKitURISchemeRequest* request)
+{
+    auto* error = g_error_new_literal (G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not in the page archive");
+    webkit_uri_scheme_request_finish_error (request, error);
+    g_error_free (error);
+}
+
+void ViewHost::serveRequest (WebKitURISchemeRequest* request, gpointer self)
+{
+    auto& host = *static_cast<ViewHost*> (self);
+    const char* uri = webkit_uri_scheme_request_get_uri (request);
+    if (! isUnderResourceRoot (uri))
+    {
+        host.failRequest (request);
+        return;
+    }
+
+    // The path with its query, from its first "/": what the editor's resource provider expects.
+    const char* rest = uri + std::strlen (resourceRoot);
+    const std::string path (*rest == '\0' ? "/" : rest);
+    const auto requestId = host.nextRequestId++;
+    host.pendingRequests.emplace (requestId, WEBKIT_URI_SCHEME_REQUEST (g_object_ref (request)));
+    host.link.send (ViewFrameWriter (ViewFrame::Kind::resourceRequest, 4 + path.size()).u32 (requestId).bytes (path).finish());
+}
+
+void ViewHost::postPageMessage (WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self)
+{
+    auto* value = webkit_javascript_result_get_js_value (message);
+    if (! jsc_value_is_string (value))
+        return;
+    char* text = jsc_value_to_string (value);
+    const std::string_view payload (text);
+    // Anything longer than the editor accepts would break the channel for every later call.
+    if (payload.size() <= ViewFrameLimits::toEditor)
+        static_cast<ViewHost*> (self)->link.send (ViewFrameWriter (ViewFrame::Kind::pageMessage, payload.size()).bytes (payload).finish());
+    g_free (text);
+}
+
+gboolean ViewHost::decidePolicy (WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return FALSE;
+
+    // The view stays on the page: no link, script or form may take it, or open a window, elsewhere.
+    auto* action = webkit_navigation_policy_decision_get_navigation_action (WEBKIT_NAVIGATION_POLICY_DECISION (decision));
+    const char* uri = webkit_uri_request_get_uri (webkit_navigation_action_get_request (action));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (isUnderResourceRoot (uri) || std::strcmp (uri, "about:blank") == 0))
+        return FALSE;
+    webkit_policy_decision_ignore (decision);
+    return TRUE;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "HostLink.h"
+#include <cstdint>
+#include <gtk/gtk.h>
+#include <gtk/gtkx.h>
+#include <map>
+#include <webkit2/webkit2.h>
+
+// The web view in a plug window that the editor embeds. Every request under the resource root goes to
+// the editor, and every request gets an answer: the editor's bytes, or an error that the page sees as
+// a failed load.
+class ViewHost
+{
+public:
+    // userDataFolder: where the page's local storage lives; null keeps nothing on disk.
+    ViewHost (int socketToEditor, const char* userDataFolder, std::function<void()> onChannelClosed);
+    ~ViewHost();
+
+    static constexpr const char* resourceRoot = "juce://juce.backend";
+
+private:
+    void handleFrame (const ViewFrame& frame);
+    void answerRequest (std::uint32_t requestId, const char* mimeType, GBytes* data);
+    void failRequest (WebKitURISchemeRequest* request);
+
+    static void serveRequest (WebKitURISchemeRequest* request, gpointer self);
+    static void postPageMessage (WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
+    static gboolean decidePolicy (WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer);
+
+    HostLink link;
+    WebKitUserContentManager* userContent = nullptr;
+    WebKitWebView* view = nullptr;
+    GtkWidget* plug = nullptr;
+    std::map<std::uint32_t, WebKitURISchemeRequest*> pendingRequests;
+    std::uint32_t nextRequestId = 0;
+};

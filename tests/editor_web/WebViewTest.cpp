@@ -1,0 +1,146 @@
+#include "FakeWebViewChannel.h"
+#include "editor_web/WebView.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Call
+{
+    juce::Array<juce::var> arguments;
+    WebView::NativeFunctionCompletion completion;
+};
+
+struct ViewUnderTest
+{
+    std::shared_ptr<FakeWebViewChannel::Log> log = std::make_shared<FakeWebViewChannel::Log>();
+    FakeWebViewChannel* channel = nullptr;
+    std::vector<Call> calls;
+    std::unique_ptr<WebView> view;
+
+    explicit ViewUnderTest (bool withProvider = true, bool nativeIntegration = true)
+    {
+        auto options = WebView::Options()
+                           .withNativeIntegrationEnabled (nativeIntegration)
+                           .withNativeFunction ("marivelt", [this] (const juce::Array<juce::var>& arguments, WebView::NativeFunctionCompletion completion)
+                                                { calls.push_back ({ arguments, std::move (completion) }); })
+                           .withUserDataFolder (juce::File ("/somewhere/TolvarinMariveltZaza"));
+        if (withProvider)
+            options = options.withResourceProvider ([] (const juce::String& path) -> std::optional<WebView::Resource>
+            {
+                if (path != "/style.css?v=2")
+                    return std::nullopt;
+                return WebView::Resource { { std::byte ('a'), std::byte (0), std::byte ('b') }, "text/css" };
+            });
+        auto fake = std::make_unique<FakeWebViewChannel> (log);
+        channel = fake.get();
+        view = std::make_unique<WebView> (options, std::move (fake));
+    }
+};
+} // namespace
+
+TEST (WebView, InjectsTheGlueBeforeTheFirstPageLoads)
+{
+    ViewUnderTest subject;
+    subject.view->goToURL ("juce://juce.backend/index.html");
+    EXPECT_EQ (subject.log->openedWith, juce::File ("/somewhere/TolvarinMariveltZaza"));
+    ASSERT_EQ (subject.log->sent.size(), 2u);
+    EXPECT_EQ (subject.log->sent[0].kind, ViewFrame::Kind::addUserScript);
+    EXPECT_TRUE (juce::String (subject.log->sent[0].payload).contains ("__juce__functions: [\"marivelt\"]"));
+    EXPECT_EQ (subject.log->sent[1].kind, ViewFrame::Kind::navigate);
+    EXPECT_EQ (subject.log->sent[1].payload, "juce://juce.backend/index.html");
+}
+
+TEST (WebView, AnswersEveryResourceRequest)
+{
+    ViewUnderTest withProvider;
+    withProvider.channel->requestResource (1, "/style.css?v=2");
+    withProvider.channel->requestResource (2, "/missing.js");
+    ViewUnderTest withoutProvider (false);
+    withoutProvider.channel->requestResource (3, "/style.css?v=2");
+
+    const auto found = withProvider.log->sentOfKind (ViewFrame::Kind::resourceFound);
+    ASSERT_EQ (found.size(), 1u);
+    const auto served = ServedResource::from (found[0]);
+    ASSERT_TRUE (served.has_value());
+    EXPECT_EQ (served->requestId, 1u);
+    EXPECT_EQ (served->mimeType, "text/css");
+    EXPECT_EQ (served->data, std::string ("a\0b", 3));
+
+    const auto missing = withProvider.log->sentOfKind (ViewFrame::Kind::resourceMissing);
+    ASSERT_EQ (missing.size(), 1u);
+    EXPECT_EQ (ViewFrameReader (missing[0].payload).u32(), 2u);
+    const auto missingWithoutProvider = withoutProvider.log->sentOfKind (ViewFrame::Kind::resourceMissing);
+    ASSERT_EQ (missingWithoutProvider.size(), 1u);
+    EXPECT_EQ (ViewFrameReader (missingWithoutProvider[0].payload).u32(), 3u);
+}
+
+TEST (WebView, RelaysInvocationsAndDeliversEachResultOnce)
+{
+    ViewUnderTest subject;
+    subject.channel->postFromPage (FakeWebViewChannel::invocation ("marivelt", R"(["snapshot", 1.5, {"a": [true]}])", 4));
+    ASSERT_EQ (subject.calls.size(), 1u);
+    const auto& arguments = subject.calls[0].arguments;
+    ASSERT_EQ (arguments.size(), 3);
+    EXPECT_EQ (arguments[0].toString(), "snapshot");
+    EXPECT_DOUBLE_EQ (static_cast<double> (arguments[1]), 1.5);
+    EXPECT_TRUE (static_cast<bool> (arguments[2]["a"][0]));
+
+    subject.calls[0].completion ("first");
+    subject.calls[0].completion ("second");
+    const auto completions = subject.log->sentOfKind (ViewFrame::Kind::evaluate);
+    ASSERT_EQ (completions.size(), 1u);
+    const auto delivered = deliveredCompletion (completions[0]);
+    EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 4);
+    EXPECT_EQ (delivered["result"].toString(), "first");
+}
+
+TEST (WebView, IgnoresWhatIsNoInvocationOfAKnownFunction)
+{
+    ViewUnderTest subject;
+    const juce::String messages[] {
+        "not json at all {",
+        "[1, 2, 3]",
+        R"({"eventId":"__juce__complete","payload":{"name":"marivelt","params":[],"resultId":1}})",
+        FakeWebViewChannel::invocation ("unknown", "[]", 1),
+        FakeWebViewChannel::invocation ("Marivelt", "[]", 1),
+        R"({"eventId":"__juce__invoke","payload":{"name":"marivelt","params":[]}})",
+        R"({"eventId":"__juce__invoke","payload":{"name":"marivelt","params":[],"resultId":"1"}})",
+    };
+    for (const auto& message : messages)
+        subject.channel->postFromPage (message);
+    EXPECT_TRUE (subject.calls.empty());
+
+    // Without params the function still runs, with no arguments.
+    subject.channel->postFromPage (R"({"eventId":"__juce__invoke","payload":{"name":"marivelt","resultId":9}})");
+    ASSERT_EQ (subject.calls.size(), 1u);
+    EXPECT_TRUE (subject.calls[0].arguments.isEmpty());
+}
+
+TEST (WebView, AResultAfterTheViewIsGoneGoesNowhere)
+{
+    ViewUnderTest subject;
+    subject.channel->postFromPage (FakeWebViewChannel::invocation ("marivelt", "[]", 0));
+    ASSERT_EQ (subject.calls.size(), 1u);
+    const auto sentBefore = subject.log->sent.size();
+    subject.view.reset();
+    subject.calls[0].completion ("late");
+    EXPECT_EQ (subject.log->sent.size(), sentBefore);
+}
+
+TEST (WebView, WithoutNativeIntegrationThePageGetsNoGlueAndNoFunctions)
+{
+    ViewUnderTest subject (true, false);
+    EXPECT_TRUE (subject.log->sentOfKind (ViewFrame::Kind::addUserScript).empty());
+    subject.channel->postFromPage (FakeWebViewChannel::invocation ("marivelt", "[]", 0));
+    EXPECT_TRUE (subject.calls.empty());
+}
+
+TEST (WebView, GoesOnAfterItsChannelCloses)
+{
+    ViewUnderTest subject;
+    subject.channel->onClosed();
+    subject.view->setBounds (0, 0, 300, 200);
+    subject.view->goToURL ("juce://juce.backend/");
+    EXPECT_EQ (subject.log->sentOfKind (ViewFrame::Kind::navigate).size(), 1u);
+    EXPECT_EQ (subject.view->getNumChildComponents(), 0);
+}
