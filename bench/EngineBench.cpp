@@ -99,6 +99,11 @@ struct Timing
 Timing timeOnce (const Case& c, double sampleRate, double seconds)
 {
     MariveltAudioProcessor processor;
+
+    // The processor starts on its default program; the cases start from the layout's defaults.
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
     c.setUp (processor);
     processor.prepareToPlay (sampleRate, blockSize);
     processor.pushParametersToEngine();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <emmintrin.h>
 
 // Four lanes of floats, one voice per lane; a float operand is broadcast to every lane, so the
@@ -7,6 +8,8 @@
 // gives a mask of all ones or all zeros per lane.
 struct Float4
 {
+    static constexpr size_t groupsPerVector = 1; // voice groups of four lanes it carries
+
     Float4() noexcept = default;
     Float4 (__m128 v) noexcept : value (v) {}
     Float4 (float f) noexcept : value (_mm_set1_ps (f)) {}
@@ -14,6 +17,17 @@ struct Float4
     static Float4 load (const float* source) noexcept { return _mm_loadu_ps (source); }
     static Float4 of (float lane0, float lane1, float lane2, float lane3) noexcept { return _mm_setr_ps (lane0, lane1, lane2, lane3); }
     void store (float* destination) const noexcept { _mm_storeu_ps (destination, value); }
+
+    // The forms a wider type shares: one row per group carried.
+    static Float4 load (const float* const* rows, int at) noexcept { return load (rows[0] + at); }
+    void store (float* const* rows, int at) const noexcept { store (rows[0] + at); }
+    static Float4 mask (const bool* const* flags) noexcept
+    {
+        const auto bit = [flags] (int lane) { return flags[0][lane] ? -1 : 0; };
+        return _mm_castsi128_ps (_mm_setr_epi32 (bit (0), bit (1), bit (2), bit (3)));
+    }
+
+    bool anyLane() const noexcept { return _mm_movemask_ps (value) != 0; }
 
     float lane (int index) const noexcept
     {

@@ -5,21 +5,9 @@
 
 void LadderFilter::setCutoff (float cv) noexcept
 {
-    float cutoff = std::pow (900.6f, cv) * 6.9f;
-
-    if (cutoff < 8.0f)
-        cutoff = 8.0f;
-    else
-        cutoff = std::min (cutoff, std::min (sampleRate * 0.35f, 18000.0f));
-
-    // The stages' corner sits 1.018 times above the nominal cutoff.
-    g = std::tan (cutoff * 3.1415927f * 1.018f / sampleRate);
+    cutoffCoefficients<float, double> (cv, sampleRate, revision3, g, outputGain);
     drive = revision3 ? 2.8f : 1.9f;
     inverseDrive = 1.0f / drive;
-
-    // Makes up the passband loss the feedback causes, more at low cutoffs.
-    const float ratio = cutoff / 430.0f;
-    outputGain = std::pow (10.0f, -(4.15f / (ratio * ratio + 1.0f) + 1.28f) / 20.0f) * (revision3 ? 1.0f : 1.45f);
 }
 
 float LadderFilter::process (float input) noexcept

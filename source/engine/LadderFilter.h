@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CurveMath.h"
+#include "Float4.h"
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -48,6 +50,35 @@ private:
     void setCutoff (float cv) noexcept;
     void setResonance (float resonance) noexcept;
 };
+
+// The cutoff's floor of 8 Hz and its ceiling, for one filter or four lanes.
+inline float limitCutoff (float cutoff, float ceiling) noexcept { return cutoff < 8.0f ? 8.0f : std::min (cutoff, ceiling); }
+
+inline Float4 limitCutoff (Float4 cutoff, float ceiling) noexcept
+{
+    return select (cutoff < 8.0f, 8.0f, select (Float4 (ceiling) < cutoff, ceiling, cutoff));
+}
+
+// The coefficients that follow the cutoff control, for one filter or four lanes: the powers and the
+// tangent are worked out in double and rounded once (curveMath), so both forms give the same bits.
+template <typename Floats, typename Doubles>
+[[gnu::always_inline]] inline void cutoffCoefficients (Floats cv, float sampleRate, bool revision3, Floats& g, Floats& outputGain) noexcept
+{
+    using curveMath::toDouble, curveMath::toFloat;
+    constexpr double log2Of900_6 = 9.814742628344947; // log2 of 900.6f
+    constexpr double log2Of10 = 3.321928094887362;
+
+    const Floats cutoff = limitCutoff (toFloat (curveMath::exp2 (toDouble (cv) * Doubles (log2Of900_6)) * Doubles (6.9)),
+                                       std::min (sampleRate * 0.35f, 18000.0f));
+
+    // The stages' corner sits 1.018 times above the nominal cutoff.
+    g = toFloat (curveMath::tan (toDouble (cutoff * 3.1415927f * 1.018f / sampleRate)));
+
+    // Makes up the passband loss the feedback causes, more at low cutoffs.
+    const Floats ratio = cutoff / 430.0f;
+    const Floats gainExponent = -(4.15f / (ratio * ratio + 1.0f) + 1.28f) / 20.0f; // a power of ten
+    outputGain = toFloat (curveMath::exp2 (toDouble (gainExponent) * Doubles (log2Of10)) * Doubles (revision3 ? 1.0 : 1.45));
+}
 
 inline void LadderFilter::setControls (float cutoffCv, float resonance, bool useRevision3) noexcept
 {

@@ -27,8 +27,20 @@ struct LaneFilterGroup
     bool active[4] {};       // inactive lanes are computed, but their state is left as it was
 };
 
-// Filter numSamples oversampled samples of 1, 2 or 4 groups (groups[0 .. width - 1]).
-// The wider forms interleave independent groups and give bit for bit what filterLanes1 gives.
+// Filter numSamples oversampled samples of 1, 2, 4 or 8 groups (groups[0 .. width - 1]).
+// The wider forms interleave independent groups, in the widest vectors the processor has, and give
+// bit for bit what filterLanes1 gives.
 void filterLanes1 (const LaneFilterGroup& group, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
 void filterLanes2 (const LaneFilterGroup* groups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
 void filterLanes4 (const LaneFilterGroup* groups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
+void filterLanes8 (const LaneFilterGroup* groups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
+
+// The same filter in one instruction set, for 1, 2, 4 or 8 groups: SSE carries one group per
+// vector, AVX two. The members above take the widest the processor runs.
+namespace laneFilterInstructionSets
+{
+bool avxAvailable() noexcept;
+void sse (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
+// Only where avxAvailable().
+void avx (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
+}

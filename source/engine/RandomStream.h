@@ -10,8 +10,8 @@ struct RandomStream
     float nextFloat() noexcept
     {
         seed = (juce::int64) ((((juce::uint64) seed) * 0x5deece66dULL + 11) & 0xffffffffffffULL);
-        const auto result = static_cast<float> (static_cast<juce::uint32> ((int) (seed >> 16)))
-                            / (static_cast<float> (std::numeric_limits<juce::uint32>::max()) + 1.0f);
+        // juce::Random divides by 2^32; scaling by 2^-32 is exact, so the product is the same.
+        const auto result = static_cast<float> (static_cast<juce::uint32> ((int) (seed >> 16))) * 0x1p-32f;
         return result == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : result;
     }
 

@@ -38,7 +38,8 @@ struct RandomStreamLanes
         // Unsigned to float in two exact halves, rounded once by their sum, as the one-lane cast.
         const Float4 upper = _mm_cvtepi32_ps (_mm_srli_epi32 (bits, 16));
         const Float4 lower = _mm_cvtepi32_ps (_mm_and_si128 (bits, _mm_set1_epi32 (0xffff)));
-        const Float4 result = (upper * 65536.0f + lower) / 4294967296.0f;
+        // Scaling by 2^-32 is exact, so the product equals the one-lane division.
+        const Float4 result = (upper * 65536.0f + lower) * 0x1p-32f;
         return select (result == 1.0f, 1.0f - std::numeric_limits<float>::epsilon(), result);
     }
 

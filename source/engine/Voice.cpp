@@ -35,8 +35,6 @@ namespace
     constexpr int envelopeTimeDriftChannel = 4;
     constexpr int amplitudeDriftChannel = 5;
 
-    constexpr float maxIncrement = 0.45f;
-
     void restartOscillator (Oscillator& oscillator, float phase) noexcept
     {
         oscillator.phase = phase;
@@ -284,9 +282,7 @@ void Voice::addLaneOutput (float* mixLeft, float* mixRight, int numSamples, cons
 
 float Voice::incrementFor (float pitch, float factor) const noexcept
 {
-    constexpr float oneTwelfth = 1.0f / 12.0f;
-    const auto increment = std::exp2 ((pitch - 69.0f) * oneTwelfth) * 440.0f * factor / sampleRate;
-    return static_cast<float> (juce::jlimit (0.0, static_cast<double> (maxIncrement), increment));
+    return phaseIncrement<float, double> (pitch, factor, sampleRate);
 }
 
 void Voice::smoothFilterKnobs (const EngineParams& params, int numSamples) noexcept

@@ -227,31 +227,26 @@ void VoiceEngine::filterActiveGroups (const std::array<bool, numVoices>& active,
     const bool revision3 = voices[first].filter.revision3;
     const float drive = voices[first].filter.drive;
 
-    std::array<LaneFilterGroup, 4> batch;
+    // Wider batches keep more independent groups in flight while one waits on its divisions.
+    std::array<LaneFilterGroup, numLaneGroups> batch;
     int next = 0;
 
-    const auto fillBatch = [&] (int width)
+    for (const int width : { 8, 4, 2, 1 })
     {
-        for (int n = 0; n < width; ++n)
-            batch[(size_t) n] = laneFilterGroupFor (groups[(size_t) next++], active);
-    };
+        for (; numGroups - next >= width;)
+        {
+            for (int n = 0; n < width; ++n)
+                batch[(size_t) n] = laneFilterGroupFor (groups[(size_t) next++], active);
 
-    for (; numGroups - next >= 4;)
-    {
-        fillBatch (4);
-        filterLanes4 (batch.data(), numOversampled, revision3, drive, newtonTolerance);
-    }
-
-    for (; numGroups - next >= 2;)
-    {
-        fillBatch (2);
-        filterLanes2 (batch.data(), numOversampled, revision3, drive, newtonTolerance);
-    }
-
-    if (next < numGroups)
-    {
-        fillBatch (1);
-        filterLanes1 (batch[0], numOversampled, revision3, drive, newtonTolerance);
+            if (width == 8)
+                filterLanes8 (batch.data(), numOversampled, revision3, drive, newtonTolerance);
+            else if (width == 4)
+                filterLanes4 (batch.data(), numOversampled, revision3, drive, newtonTolerance);
+            else if (width == 2)
+                filterLanes2 (batch.data(), numOversampled, revision3, drive, newtonTolerance);
+            else
+                filterLanes1 (batch[0], numOversampled, revision3, drive, newtonTolerance);
+        }
     }
 }
 

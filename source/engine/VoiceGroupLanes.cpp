@@ -1,4 +1,5 @@
 #include "VoiceGroupLanes.h"
+#include "Double4.h"
 #include "EnvelopeLanes.h"
 #include "OscillatorLanes.h"
 #include "RandomStreamLanes.h"
@@ -130,6 +131,8 @@ std::array<bool, 4> renderVoiceGroupLanes (const std::array<Voice*, 4>& voices, 
     const float scaledFreqB = shared.freqScale * p.oscBFreq;
     const float fineB = p.oscBFine * 0.01f;
     const Float4 activeLanes = maskOf (active);
+    const double sampleRate = voices[(size_t) firstActive]->sampleRate;
+    const float filterRate = voices[(size_t) firstActive]->filter.sampleRate;
     const int activeBits = laneBits (activeLanes);
     const Float4 zero = 0.0f;
 
@@ -143,6 +146,7 @@ std::array<bool, 4> renderVoiceGroupLanes (const std::array<Voice*, 4>& voices, 
     {
         const auto& voice = *voices[(size_t) lane];
         const auto& filter = voice.filter;
+        jassert (voice.sampleRate == sampleRate); // the engine prepares every voice for one rate
         s.load (lane, voice);
         pitchA.setLane (lane, voice.pitchA);
         incrementA.setLane (lane, voice.incrementA);
@@ -213,8 +217,13 @@ std::array<bool, 4> renderVoiceGroupLanes (const std::array<Voice*, 4>& voices, 
         // exp2 only where a pitch moved, and in the block's first sample.
         const int newPitchB = incrementsKnown ? laneBits (pB != pitchB) & activeBits : activeBits;
 
-        forEachLane (newPitchB, [&] (int lane) { incrementB.setLane (lane, voices[(size_t) lane]->incrementFor (pB.lane (lane), lowFactor)); });
-        pitchB = newPitchB != 0 ? select (pB != pitchB, pB, pitchB) : pitchB;
+        if (newPitchB != 0)
+        {
+            const Float4 moved = incrementsKnown ? (pB != pitchB) & activeLanes : activeLanes;
+            incrementB = select (moved, phaseIncrement<Float4, Double4> (pB, lowFactor, sampleRate), incrementB);
+            pitchB = select (pB != pitchB, pB, pitchB);
+        }
+
         s.oscB.increment = incrementB;
 
         Float4 pulseWidthB = ramp[pwBRampIndex] + ramp[driftPwRampIndex];
@@ -235,8 +244,13 @@ std::array<bool, 4> renderVoiceGroupLanes (const std::array<Voice*, 4>& voices, 
 
         const int newPitchA = incrementsKnown ? laneBits (pA != pitchA) & activeBits : activeBits;
 
-        forEachLane (newPitchA, [&] (int lane) { incrementA.setLane (lane, voices[(size_t) lane]->incrementFor (pA.lane (lane), 1.0f)); });
-        pitchA = newPitchA != 0 ? select (pA != pitchA, pA, pitchA) : pitchA;
+        if (newPitchA != 0)
+        {
+            const Float4 moved = incrementsKnown ? (pA != pitchA) & activeLanes : activeLanes;
+            incrementA = select (moved, phaseIncrement<Float4, Double4> (pA, 1.0f, sampleRate), incrementA);
+            pitchA = select (pA != pitchA, pA, pitchA);
+        }
+
         s.oscA.increment = incrementA;
         incrementsKnown = true;
 
@@ -281,14 +295,16 @@ std::array<bool, 4> renderVoiceGroupLanes (const std::array<Voice*, 4>& voices, 
         // The cutoff's controls cost a tan and two powers: only where the cutoff moved.
         const Float4 cv = clampLanes (cutoffCv, -0.05f, 1.15f);
 
-        forEachLane (laneBits (cv != controlCv) & activeBits, [&] (int lane)
+        const Float4 newCv = (cv != controlCv) & activeLanes;
+
+        if (laneBits (newCv) != 0)
         {
-            auto& filter = voices[(size_t) lane]->filter;
-            filter.setControls (cutoffCv.lane (lane), resonance.lane (lane), revision3);
-            controlCv.setLane (lane, filter.controlCv);
-            g.setLane (lane, filter.g);
-            outputGain.setLane (lane, filter.outputGain);
-        });
+            Float4 newG, newOutputGain;
+            cutoffCoefficients<Float4, Double4> (cv, filterRate, revision3, newG, newOutputGain);
+            g = select (newCv, newG, g);
+            outputGain = select (newCv, newOutputGain, outputGain);
+            controlCv = select (newCv, cv, controlCv);
+        }
 
         Float4 amp = velocityGain * ae * ramp[driftAmpRampIndex];
         const Float4 fading = s.fadeStep != zero;
@@ -347,9 +363,19 @@ std::array<bool, 4> renderVoiceGroupLanes (const std::array<Voice*, 4>& voices, 
         voice.pitchB = pitchB.lane (lane);
         voice.incrementB = incrementB.lane (lane);
         voice.incrementsValid = incrementsKnown;
-        voice.filter.controlResonance = controlResonance.lane (lane);
-        voice.filter.k = k.lane (lane);
-        voice.filter.inputGain = inputGain.lane (lane);
+        auto& filter = voice.filter;
+        filter.controlResonance = controlResonance.lane (lane);
+        filter.k = k.lane (lane);
+        filter.inputGain = inputGain.lane (lane);
+
+        // Where a lane's cutoff held still its controls were made for this revision and rate already.
+        filter.controlCv = controlCv.lane (lane);
+        filter.controlSampleRate = filter.sampleRate;
+        filter.g = g.lane (lane);
+        filter.outputGain = outputGain.lane (lane);
+        filter.revision3 = revision3;
+        filter.drive = revision3 ? 2.8f : 1.9f;
+        filter.inverseDrive = 1.0f / filter.drive;
         voice.endBlock();
     });
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurveMath.h"
 #include "Voice.h"
 #include <iterator>
 
@@ -35,4 +36,18 @@ namespace voiceSamplePath
     inline constexpr float polyModToPitch = 48.0f;
     inline constexpr float polyModToPulseWidth = 0.45f;
     inline constexpr float polyModToCutoff = 0.7f;
+
+    inline constexpr float maxIncrement = 0.45f;
+
+    // Phase increment of an oscillator at a pitch, one lane or four, clamped to 0 .. 0.45:
+    // 2^((pitch - 69) / 12) × 440 × factor / rate, the exponent in float, the rest in double, rounded once.
+    template <typename Floats, typename Doubles>
+    [[gnu::always_inline]] inline Floats phaseIncrement (Floats pitch, float factor, double sampleRate) noexcept
+    {
+        using curveMath::clampLanes, curveMath::toDouble, curveMath::toFloat;
+        constexpr float oneTwelfth = 1.0f / 12.0f;
+        const double scale = 440.0 * factor / sampleRate;
+        const Doubles increment = curveMath::exp2 (toDouble ((pitch - 69.0f) * oneTwelfth)) * Doubles (scale);
+        return toFloat (clampLanes (increment, 0.0, static_cast<double> (maxIncrement)));
+    }
 }

@@ -148,6 +148,7 @@ TEST (LaneFilter, OneGroupFollowsTheOneVoiceFilter)
     }
 }
 
+// Every width, in every instruction set the processor has, against one group at a time.
 TEST (LaneFilter, WideFormsMatchOneGroupAtATimeBitForBit)
 {
     constexpr int numSamples = 2048;
@@ -164,51 +165,69 @@ TEST (LaneFilter, WideFormsMatchOneGroupAtATimeBitForBit)
         { true, true, false, true },
     };
 
+    using Filter = void (*) (const LaneFilterGroup*, int, int, bool, float, float);
+    const auto dispatched = [] (const LaneFilterGroup* groups, int numGroups, int n, bool revision3, float drive, float tolerance)
+    {
+        if (numGroups == 8)
+            filterLanes8 (groups, n, revision3, drive, tolerance);
+        else if (numGroups == 4)
+            filterLanes4 (groups, n, revision3, drive, tolerance);
+        else
+            filterLanes2 (groups, n, revision3, drive, tolerance);
+    };
+    std::vector<std::pair<const char*, Filter>> instructionSets { { "dispatched", dispatched }, { "SSE", laneFilterInstructionSets::sse } };
+
+    if (laneFilterInstructionSets::avxAvailable())
+        instructionSets.emplace_back ("AVX", laneFilterInstructionSets::avx);
+
     for (const bool revision3 : { true, false })
     {
+        // Eight groups, every profile and set of active lanes twice, with different streams.
         juce::Random random (31337);
         std::vector<TestGroup> original;
 
-        for (int n = 0; n < 4; ++n)
+        for (int n = 0; n < 8; ++n)
         {
             original.emplace_back (numSamples);
-            fillRandomly (original.back(), profiles[n], numSamples, random);
-            std::copy (std::begin (activeFlags[n]), std::end (activeFlags[n]), original.back().active);
+            fillRandomly (original.back(), profiles[n % 4], numSamples, random);
+            std::copy (std::begin (activeFlags[(n + n / 4) % 4]), std::end (activeFlags[(n + n / 4) % 4]), original.back().active);
         }
 
         const float drive = revision3 ? 2.8f : 1.9f;
-        auto oneByOne = original, inPairs = original, allFour = original;
-        LaneFilterGroup pairs[4], four[4];
-
-        for (int n = 0; n < 4; ++n)
-        {
-            pairs[n] = inPairs[(size_t) n].view();
-            four[n] = allFour[(size_t) n].view();
-        }
-
-        ScopedAllocationCounter allocations;
+        auto oneByOne = original;
 
         for (auto& group : oneByOne)
             filterLanes1 (group.view(), numSamples, revision3, drive, LadderFilter::newtonTolerance);
 
-        filterLanes2 (pairs, numSamples, revision3, drive, LadderFilter::newtonTolerance);
-        filterLanes2 (pairs + 2, numSamples, revision3, drive, LadderFilter::newtonTolerance);
-        filterLanes4 (four, numSamples, revision3, drive, LadderFilter::newtonTolerance);
-
-        EXPECT_EQ (allocations.count(), 0u);
-
-        for (size_t n = 0; n < 4; ++n)
+        for (const auto& [name, filter] : instructionSets)
         {
-            const auto context = ::testing::Message() << (revision3 ? "rev 3" : "rev 1/2") << ", group " << n;
-            EXPECT_TRUE (sameBits (inPairs[n], oneByOne[n])) << context;
-            EXPECT_TRUE (sameBits (allFour[n], oneByOne[n])) << context;
-            EXPECT_TRUE (sameBits (inPairs[n].state, oneByOne[n].state)) << context;
-            EXPECT_TRUE (sameBits (allFour[n].state, oneByOne[n].state)) << context;
+            for (const int width : { 2, 4, 8 })
+            {
+                auto wide = original;
+                LaneFilterGroup views[8];
 
-            for (int lane = 0; lane < 4; ++lane)
-                EXPECT_EQ (laneUnchanged (original[n].state, oneByOne[n].state, lane), ! activeFlags[n][lane])
-                    << context << ", lane " << lane;
+                for (size_t n = 0; n < 8; ++n)
+                    views[n] = wide[n].view();
+
+                ScopedAllocationCounter allocations;
+
+                for (int first = 0; first < 8; first += width)
+                    filter (views + first, width, numSamples, revision3, drive, LadderFilter::newtonTolerance);
+
+                EXPECT_EQ (allocations.count(), 0u);
+
+                for (size_t n = 0; n < 8; ++n)
+                {
+                    const auto context = ::testing::Message() << (revision3 ? "rev 3, " : "rev 1/2, ") << name << ", width " << width << ", group " << n;
+                    EXPECT_TRUE (sameBits (wide[n], oneByOne[n])) << context;
+                    EXPECT_TRUE (sameBits (wide[n].state, oneByOne[n].state)) << context;
+                }
+            }
         }
+
+        for (size_t n = 0; n < 8; ++n)
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_EQ (laneUnchanged (original[n].state, oneByOne[n].state, lane), ! original[n].active[lane]) << "group " << n << ", lane " << lane;
     }
 }
 
