@@ -479,7 +479,9 @@ void MariveltAudioProcessor::resetEffects() noexcept
     toneStage.reset();
     for (auto& slot : fxSlots)
         slot.reset();
-    outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
+    // The volume target stood still during a program fade; the new program starts at its own volume,
+    // not the old one's, or its first notes would come out at the wrong level for 20 ms.
+    outputGain.setCurrentAndTargetValue (gainForDecibels (getParameterValue ("volume")));
     fadesPrimed = false;
     outputDcLastIn = {};
     outputDcLastOut = {};

@@ -92,3 +92,13 @@ TEST (OutputStage, VolumeRampsLinearlyOverTwentyMilliseconds)
         }
     }
 }
+
+TEST (OutputStage, AnEffectResetStartsAtTheCurrentVolumeWithoutARamp)
+{
+    OutputStageProbe probe (48000.0, 0.0f);
+    probe.setVolume (-12.0f); // a program fade's new volume, not yet a target
+    probe.resetEffects();
+    std::vector<float> left { 0.5f }, right { 0.5f };
+    probe.run (left, right);
+    EXPECT_NEAR (left[0], 0.5f * std::pow (10.0f, -0.6f), 1.0e-6f);
+}
