@@ -31,12 +31,17 @@ private:
         return select (afterStep, -(below * below), select (beforeStep, above * above, zero));
     }
 
+    // In most samples no lane is near a wrap; then the division and the residual are skipped.
     static Float4 wrapResidual (Float4 p, Float4 d) noexcept
     {
         const Float4 justWrapped = p < d;
-        const Float4 aboutToWrap = andNot (justWrapped, p > 1.0f - d);
+        const Float4 nearWrap = justWrapped | (p > 1.0f - d);
+
+        if (laneBits (nearWrap) == 0)
+            return 0.0f;
+
         const Float4 t = select (justWrapped, p, p - 1.0f) / d;
-        return select (justWrapped | aboutToWrap, blepResidual (t), 0.0f);
+        return select (nearWrap, blepResidual (t), 0.0f);
     }
 
     static Float4 naiveValue (Float4 p, Float4 pw, bool saw, bool pulse) noexcept
@@ -50,6 +55,10 @@ private:
     static Float4 squareEdges (Float4 p, Float4 d, Float4 width, Float4 q) noexcept
     {
         const Float4 atEdge = absolute (p - width) < d;
+
+        if (laneBits (atEdge) == 0)
+            return q;
+
         return select (atEdge, q - blepResidual ((p - width) / d), q);
     }
 };
@@ -90,7 +99,8 @@ forcedinline Float4 OscillatorLanes::render (Float4 pulseWidth, bool saw, bool p
     phase = phase + d;
     wrapped = phase >= 1.0f;
     phase = select (wrapped, phase - 1.0f, phase);
-    wrapFraction = select (wrapped & (d > zero), phase / d, zero);
+    const Float4 measured = wrapped & (d > zero);
+    wrapFraction = laneBits (measured) != 0 ? select (measured, phase / d, zero) : zero;
 
     Float4 jump = zero;
 
