@@ -29,9 +29,8 @@ constexpr double warmUpSeconds = 0.3;
 
 void setParameter (MariveltAudioProcessor& processor, const char* id, float plainValue)
 {
-    auto* parameter = processor.parameters.getParameter (id);
-    jassert (parameter != nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    jassert (processor.parameters.getParameter (id) != nullptr);
+    processor.setPlainValue (id, plainValue);
 }
 
 void worstCase (MariveltAudioProcessor& p)

@@ -8,12 +8,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-void setPlain (TolvarinProcessor& processor, const juce::String& id, float plain)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
 double microsecondsPerBlock (TolvarinProcessor& processor, int blockSize, int blocks)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -39,9 +33,9 @@ void timeSilentBlocks (double sampleRate, int blockSize, bool effectsOn)
 {
     TolvarinProcessor processor;
     if (! effectsOn)
-        setPlain (processor, "fxOn", 0.0f);
+        processor.setPlainValue ("fxOn", 0.0f);
     for (int module = 0; module < numEffectModules; ++module)
-        setPlain (processor, juce::String (getModuleId (module)) + "Mix", 0.0f);
+        processor.setPlainValue (juce::String (getModuleId (module)) + "Mix", 0.0f);
     processor.prepareToPlay (sampleRate, blockSize);
 
     const double perBlockUs = microsecondsPerBlock (processor, blockSize, 20000);
@@ -57,8 +51,8 @@ void timeEffectReset (double sampleRate)
     for (int module = 0; module < numEffectModules; ++module)
     {
         const juce::String id (getModuleId (module));
-        setPlain (processor, id + "Model", static_cast<float> (costliest[static_cast<size_t> (module)]));
-        setPlain (processor, id + "Mix", 6.0f);
+        processor.setPlainValue (id + "Model", static_cast<float> (costliest[static_cast<size_t> (module)]));
+        processor.setPlainValue (id + "Mix", 6.0f);
     }
     processor.prepareToPlay (sampleRate, blockSize);
 

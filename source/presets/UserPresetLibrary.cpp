@@ -1,4 +1,5 @@
 #include "UserPresetLibrary.h"
+#include "UntrustedXml.h"
 
 #include "FactoryBank.h"
 #include <algorithm>
@@ -14,14 +15,10 @@ constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 std::optional<Preset> readPresetFile (const juce::File& file)
 {
     const auto text = UserPresetLibrary::readSmallRegularFile (file, maxPresetFileBytes);
-
-    // This system writes no document type; JUCE's entity expansion can loop on a crafted one.
-    if (! text.has_value() || text->contains ("<!DOCTYPE"))
+    if (! text.has_value())
         return std::nullopt;
 
-    // Parsing from text leaves JUCE no file to resolve an external reference against.
-    const auto root = juce::parseXML (*text);
-
+    const auto root = parseUntrustedXml (*text);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("marivelt"))
         return std::nullopt;
 

@@ -3,6 +3,7 @@
 #include "effects/EffectMath.h"
 #include "presets/FactoryPresetSelection.h"
 #include "presets/ProgramList.h"
+#include "presets/UntrustedXml.h"
 #include "StateMigration.h"
 
 namespace
@@ -10,6 +11,12 @@ namespace
 float gainForDecibels (float decibels) noexcept
 {
     return decibels > -100.0f ? std::pow (10.0f, 0.05f * decibels) : 0.0f;
+}
+
+// A parameter the layout lacks reads as 0.
+float rawValue (const std::atomic<float>* value) noexcept
+{
+    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
 }
 
 float softClipOutput (float x) noexcept
@@ -195,10 +202,6 @@ void MariveltAudioProcessor::runEffectSection (float* left, float* right, int nu
 {
     const double sampleRate = getSampleRate();
     const float fadeStep = static_cast<float> (1.0 / std::max (0.01 * sampleRate, 1.0));
-    auto rawMix = [this] (size_t module) {
-        auto* mix = moduleParameters[module][numModuleParameters - 1];
-        return mix != nullptr ? mix->load (std::memory_order_relaxed) : 0.0f;
-    };
 
     const bool fxOn = frozen ? fxOnLatched : getParameterValue ("fxOn") > 0.5f;
     fxOnLatched = fxOn;
@@ -207,7 +210,7 @@ void MariveltAudioProcessor::runEffectSection (float* left, float* right, int nu
     {
         fxFade = fxOn ? 1.0f : 0.0f;
         for (size_t module = 0; module < moduleFades.size(); ++module)
-            moduleFades[module] = rawMix (module) > 0.0f ? 1.0f : 0.0f;
+            moduleFades[module] = rawValue (moduleParameters[module][numModuleParameters - 1]) > 0.0f ? 1.0f : 0.0f;
         fadesPrimed = true;
     }
 
@@ -338,7 +341,7 @@ void MariveltAudioProcessor::runEffectSection (float* left, float* right, int nu
 bool MariveltAudioProcessor::readModuleSettings (int module, EffectType& type, EffectParams& params) const noexcept
 {
     const auto& raw = moduleParameters[static_cast<size_t> (module)];
-    auto value = [&raw] (size_t k) { return raw[k] != nullptr ? raw[k]->load (std::memory_order_relaxed) : 0.0f; };
+    auto value = [&raw] (size_t k) { return rawValue (raw[k]); };
     auto unit = [] (float plain) { return juce::jlimit (0.0f, 1.0f, plain * 0.1f); };
 
     const auto variants = getModuleVariants (module);
@@ -539,11 +542,13 @@ bool MariveltAudioProcessor::isVisibleToHost (int index) const noexcept
 
 void MariveltAudioProcessor::setCurrentProgram (int index) { applyPreset (index); }
 
-const juce::String MariveltAudioProcessor::getProgramName (int index)
+const juce::String MariveltAudioProcessor::getProgramName (int index) { return programNameAt (index, {}); }
+
+juce::String MariveltAudioProcessor::programNameAt (int index, const juce::String& outsideTheList)
 {
     const juce::ScopedLock lock (getPresetListLock());
     const auto& list = getPresetList();
-    return juce::isPositiveAndBelow (index, static_cast<int> (list.size())) ? list[static_cast<size_t> (index)].name : juce::String();
+    return juce::isPositiveAndBelow (index, static_cast<int> (list.size())) ? list[static_cast<size_t> (index)].name : outsideTheList;
 }
 
 void MariveltAudioProcessor::changeProgramName (int, const juce::String&) {}
@@ -566,14 +571,8 @@ void MariveltAudioProcessor::applyPreset (int index)
 
     const auto& ids = getPresetParameterIds();
     for (size_t i = 0; i < ids.size() && i < preset.values.size(); ++i)
-    {
-        auto* parameter = parameters.getParameter (ids[i]);
-        const float value = preset.values[i];
-        if (parameter == nullptr || ! std::isfinite (value))
-            continue;
-        const auto& range = parameter->getNormalisableRange();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (range.start, range.end, value)));
-    }
+        if (std::isfinite (preset.values[i]))
+            setPlainValue (ids[i], preset.values[i]);
 
     presetGeneration.fetch_add (1);
     presetChanged.exchange (true);
@@ -581,13 +580,16 @@ void MariveltAudioProcessor::applyPreset (int index)
         updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
-juce::String MariveltAudioProcessor::getCurrentPresetName()
+void MariveltAudioProcessor::setPlainValue (const juce::String& id, float plainValue)
 {
-    const juce::ScopedLock lock (getPresetListLock());
-    const auto& list = getPresetList();
-    return juce::isPositiveAndBelow (currentProgram, static_cast<int> (list.size())) ? list[static_cast<size_t> (currentProgram)].name
-                                                                                     : juce::String ("INIT");
+    if (auto* parameter = parameters.getParameter (id))
+    {
+        const auto& range = parameter->getNormalisableRange();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (range.start, range.end, plainValue)));
+    }
 }
+
+juce::String MariveltAudioProcessor::getCurrentPresetName() { return programNameAt (currentProgram, "INIT"); }
 
 std::vector<float> MariveltAudioProcessor::capturePresetValues()
 {
@@ -610,8 +612,8 @@ namespace
 {
 constexpr juce::uint32 stateMagic = 0x21324356;
 
-// The framework's XML-in-a-block format, read by hand so that nothing in a host's project can make
-// the parser expand entities: a state never holds a document type.
+// The framework's XML-in-a-block format, read by hand so that the text goes through the same guard
+// as a preset file: nothing in a host's project can make the parser expand entities.
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
@@ -622,10 +624,7 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic || length <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (bytes + 8, std::min (sizeInBytes - 8, length));
-    if (text.contains ("<!DOCTYPE"))
-        return {};
-    return juce::parseXML (text);
+    return parseUntrustedXml (juce::String::fromUTF8 (bytes + 8, std::min (sizeInBytes - 8, length)));
 }
 } // namespace
 

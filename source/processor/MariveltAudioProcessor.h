@@ -37,6 +37,9 @@ public:
     // Applies a position of the program list to the parameters and asks the audio thread to fade to
     // it; any thread but the audio thread. Positions outside the list change nothing.
     void applyPreset (int index);
+    // Sets a parameter to a value in its plain units, clamped into its range, and tells the host;
+    // ids that name no parameter are ignored. Not on the audio thread.
+    void setPlainValue (const juce::String& id, float plainValue);
     // The name at currentProgram, or "INIT" when that position is outside the list.
     juce::String getCurrentPresetName();
     // The parameters as preset values in the order of getPresetParameterIds(), in plain units.
@@ -129,6 +132,7 @@ public:
 private:
     bool isVisibleToHost (int index) const noexcept;
     static bool isInProgramList (int index);
+    static juce::String programNameAt (int index, const juce::String& outsideTheList);
 
     int hostProgramCount = 0; // the program count a VST3 host was given; 0 until one asks
     double lastUsableBpm = 120.0; // hostBpm as last seen finite and positive; drives the synced LFO

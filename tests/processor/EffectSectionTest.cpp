@@ -40,8 +40,7 @@ struct SectionProbe : TolvarinProcessor
 
     void set (const juce::String& id, float plain)
     {
-        auto* parameter = parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        setPlainValue (id, plain);
     }
 
     Stereo run (int block, bool frozen = false)

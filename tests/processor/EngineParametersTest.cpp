@@ -12,9 +12,8 @@ class EngineParameters : public ::testing::Test
 protected:
     void set (const char* id, float plain)
     {
-        auto* parameter = processor.parameters.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        ASSERT_NE (processor.parameters.getParameter (id), nullptr) << id;
+        processor.setPlainValue (id, plain);
     }
 
     const EngineParams& push()

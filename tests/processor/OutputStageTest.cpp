@@ -15,8 +15,7 @@ struct OutputStageProbe : TolvarinProcessor
 
     void setVolume (float decibels)
     {
-        auto* volume = parameters.getParameter ("volume");
-        volume->setValueNotifyingHost (volume->convertTo0to1 (decibels));
+        setPlainValue ("volume", decibels);
     }
 
     float run (std::vector<float>& left, std::vector<float>& right)

@@ -9,13 +9,6 @@ struct StateProbe : TolvarinProcessor
     bool resetRequested() const { return resetPending.load(); }
 };
 
-void setPlain (juce::AudioProcessor& processor, const juce::String& id, float plain)
-{
-    auto& parameters = dynamic_cast<MariveltAudioProcessor&> (processor).parameters;
-    auto* parameter = parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
 juce::MemoryBlock blockFor (const juce::String& xmlText)
 {
     juce::MemoryBlock block;
@@ -91,9 +84,9 @@ TEST (State, ARoundTripRestoresEveryParameterAndTheProgram)
 {
     StateProbe source;
     source.applyPreset (12);
-    setPlain (source, "cutoff", 3.21f);
-    setPlain (source, "mDelayModel", 2.0f);
-    setPlain (source, "pitchWheel", 0.5f);
+    source.setPlainValue ("cutoff", 3.21f);
+    source.setPlainValue ("mDelayModel", 2.0f);
+    source.setPlainValue ("pitchWheel", 0.5f);
     juce::MemoryBlock block;
     source.getStateInformation (block);
 
@@ -165,8 +158,8 @@ TEST (State, UnusableBlocksChangeNothing)
 TEST (State, MissingEntriesKeepPresentValuesAndAnEntryWithoutValueGivesTheDefault)
 {
     StateProbe processor;
-    setPlain (processor, "cutoff", 2.5f);
-    setPlain (processor, "reso", 7.5f);
+    processor.setPlainValue ("cutoff", 2.5f);
+    processor.setPlainValue ("reso", 7.5f);
 
     auto state = paramTree ({});
     state.appendChild (juce::ValueTree ("PARAM", { { "id", "reso" } }), nullptr);
@@ -217,7 +210,7 @@ TEST (State, ModuleOnSwitchesFoldIntoMix)
     for (const auto& c : cases)
     {
         StateProbe processor;
-        setPlain (processor, "mDriveMix", 4.0f);
+        processor.setPlainValue ("mDriveMix", 4.0f);
         auto state = paramTree ({});
         for (const auto& [id, value] : c.entries)
             state.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
@@ -268,7 +261,7 @@ TEST (State, OlderThreeSlotStatesMoveOntoTheModules)
                 EXPECT_FLOAT_EQ (processor.getParameterValue (id), value) << c.what << ", " << id << (withModuleEntries ? "" : " (no module entries)");
 
             // Saved and loaded again, the state is not migrated a second time over later edits.
-            setPlain (processor, c.expected.front().first, 1.0f);
+            processor.setPlainValue (c.expected.front().first, 1.0f);
             juce::MemoryBlock saved;
             processor.getStateInformation (saved);
             EXPECT_FALSE (findParameterChild (processor.parameters.copyState(), "slot1Type").isValid()) << c.what;
@@ -278,7 +271,7 @@ TEST (State, OlderThreeSlotStatesMoveOntoTheModules)
 
     // A state that already has module switches is of the module layout.
     StateProbe processor;
-    setPlain (processor, "mVibeModel", 2.0f);
+    processor.setPlainValue ("mVibeModel", 2.0f);
     load (processor, blockFor (paramTree ({ { "mVibeOn", 1 }, { "slot1Type", 8 }, { "slot1On", 1 } })));
     EXPECT_FLOAT_EQ (processor.getParameterValue ("mVibeModel"), 2.0f);
 }
