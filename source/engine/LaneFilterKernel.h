@@ -9,15 +9,6 @@
 // its own type, so the loop compiles to that set alone. The operations on one lane are the same
 // whatever the width, so every width gives the same bits.
 
-// Found by the saturation curve for vectors; the operand order passes a NaN through, as the
-// one-voice clamp does.
-template <typename Vec>
-    requires (Vec::groupsPerVector > 0)
-Vec clampSaturationInput (Vec v) noexcept
-{
-    return clampLanes (v, Vec (-5.0f), Vec (5.0f));
-}
-
 namespace laneFilterKernel
 {
 struct Constants

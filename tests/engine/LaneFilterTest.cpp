@@ -1,8 +1,11 @@
 #include "engine/LadderFilter.h"
+#include "engine/LadderStage.h"
 #include "engine/LaneFilter.h"
+#include "engine/Float4.h"
 #include "support/AllocationCounter.h"
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -94,6 +97,25 @@ void fillRandomly (TestGroup& group, const GroupProfile& profile, int numSamples
         group.state.lastOutput[lane] = random.nextFloat() - 0.5f;
 }
 } // namespace
+
+// Four lanes of the curve give the one-voice curve's bits, whether or not a lane of the vector
+// needs the ±5 clamp.
+TEST (LaneFilter, SaturationCurveMatchesTheOneVoiceCurveInEveryLane)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] { 0.0f, -0.0f, 0.3f, -1.7f, 4.9999995f, 5.0f, -5.0f, 5.0000005f, -7.0f, 1.0e30f, inf, -inf, nan, -nan };
+
+    for (const float a : values)
+    {
+        for (const float b : values)
+        {
+            alignas (16) float lanes[4];
+            saturate (Float4::of (a, b, 0.5f, -0.25f)).store (lanes);
+            const float expected[4] { saturate (a), saturate (b), saturate (0.5f), saturate (-0.25f) };
+            EXPECT_EQ (std::memcmp (lanes, expected, sizeof (lanes)), 0) << a << ", " << b;
+        }
+    }
+}
 
 TEST (LaneFilter, OneGroupFollowsTheOneVoiceFilter)
 {
