@@ -1,6 +1,7 @@
 // Renders fixed chords through the voice engine alone and prints, per case and host rate, the
 // real-time factor (audio seconds per CPU second of this thread) and the CPU time per voice-sample
-// (one sounding voice for one oversampled sample). The parameters come from the processor's
+// (one sounding voice for one oversampled sample), and the share of a core the lane filter takes
+// alone on the same streams, bound as it is by its chain of dependent solves. The parameters come from the processor's
 // layout defaults, changed per case as the case says. Each figure is the fastest of a few repeats,
 // as other work on the machine only ever slows a run down.
 //
@@ -90,10 +91,32 @@ double threadSeconds()
 
 struct Timing
 {
-    double cpuSeconds = 0.0, voiceSamples = 0.0, peak = 0.0;
+    double cpuSeconds = 0.0, filterSeconds = 0.0, voiceSamples = 0.0, peak = 0.0;
     int voices = 0, oversampling = 1;
     long blocks = 0;
 };
+
+// The lane filter alone, over the streams of the last block as often as the run rendered a block,
+// from the same state each time: the part of the run spent in the chain of its Newton solves.
+double filterAloneSeconds (VoiceEngine& engine, long blocks)
+{
+    std::array<bool, VoiceEngine::numVoices> active {};
+
+    for (size_t i = 0; i < active.size(); ++i)
+        active[i] = engine.voices[i].isSounding();
+
+    const auto state = engine.laneState;
+    const int numOversampled = blockSize * engine.oversampling;
+    const double start = threadSeconds();
+
+    for (long b = 0; b < blocks; ++b)
+    {
+        engine.laneState = state;
+        engine.filterActiveGroups (active, numOversampled);
+    }
+
+    return threadSeconds() - start;
+}
 
 Timing timeOnce (const Case& c, double sampleRate, double seconds)
 {
@@ -134,6 +157,7 @@ Timing timeOnce (const Case& c, double sampleRate, double seconds)
     timing.cpuSeconds = threadSeconds() - start;
     timing.voices = engine.getActiveVoiceCount();
     timing.oversampling = engine.oversampling;
+    timing.filterSeconds = filterAloneSeconds (engine, timing.blocks);
     return timing;
 }
 
@@ -156,7 +180,8 @@ void run (const Case& c, double sampleRate, double seconds, int repeats)
                  c.name, sampleRate, best.oversampling, best.voices, factor, 100.0 / factor);
 
     if (best.voiceSamples > 0.0)
-        std::printf ("%6.2f ns per voice-sample  (%.0f voice-samples)\n", best.cpuSeconds / best.voiceSamples * 1.0e9, best.voiceSamples);
+        std::printf ("%6.2f ns per voice-sample  (%.0f voice-samples)  filter alone %5.2f %%\n",
+                     best.cpuSeconds / best.voiceSamples * 1.0e9, best.voiceSamples, 100.0 * best.filterSeconds / audio);
     else
         std::printf ("%6.3f us per host block\n", best.cpuSeconds / (double) best.blocks * 1.0e6);
 

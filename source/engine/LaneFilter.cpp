@@ -26,17 +26,24 @@ bool avxAvailable() noexcept
     return available;
 }
 
+bool avx512Available() noexcept
+{
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0;
+    }();
+
+    return available;
+}
+
 void sse (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept
 {
-    using laneFilterKernel::filter;
+    using laneFilterKernel::filterInWholeVectors;
 
-    switch (numGroups)
-    {
-        case 8:  filter<Float4, 8> (groups, numSamples, revision3, drive, newtonTolerance); break;
-        case 4:  filter<Float4, 4> (groups, numSamples, revision3, drive, newtonTolerance); break;
-        case 2:  filter<Float4, 2> (groups, numSamples, revision3, drive, newtonTolerance); break;
-        default: filter<Float4, 1> (groups, numSamples, revision3, drive, newtonTolerance); break;
-    }
+    if (! filterInWholeVectors<Float4> (groups, numGroups, numSamples, revision3, drive, newtonTolerance))
+        for (int n = 0; n < numGroups; ++n)
+            filterInWholeVectors<Float4> (groups + n, 1, numSamples, revision3, drive, newtonTolerance);
 }
 } // namespace laneFilterInstructionSets
 
@@ -44,7 +51,9 @@ namespace
 {
     void filterWidest (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept
     {
-        if (laneFilterInstructionSets::avxAvailable())
+        if (laneFilterInstructionSets::avx512Available())
+            laneFilterInstructionSets::avx512 (groups, numGroups, numSamples, revision3, drive, newtonTolerance);
+        else if (laneFilterInstructionSets::avxAvailable())
             laneFilterInstructionSets::avx (groups, numGroups, numSamples, revision3, drive, newtonTolerance);
         else
             laneFilterInstructionSets::sse (groups, numGroups, numSamples, revision3, drive, newtonTolerance);

@@ -36,11 +36,15 @@ void filterLanes4 (const LaneFilterGroup* groups, int numSamples, bool revision3
 void filterLanes8 (const LaneFilterGroup* groups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
 
 // The same filter in one instruction set, for 1, 2, 4 or 8 groups: SSE carries one group per
-// vector, AVX two. The members above take the widest the processor runs.
+// vector, AVX two, AVX-512 four (it hands fewer groups on to AVX). The members above take the
+// widest the processor runs.
 namespace laneFilterInstructionSets
 {
 bool avxAvailable() noexcept;
 void sse (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
 // Only where avxAvailable().
 void avx (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
+bool avx512Available() noexcept;
+// Only where avx512Available(): four groups per vector.
+void avx512 (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
 }

@@ -224,4 +224,32 @@ void filter (const LaneFilterGroup* groups, int numSamples, bool revision3, floa
     else
         (allActive ? run<Vec, numVectors, false, true> : run<Vec, numVectors, false, false>) (groups, numSamples, constants);
 }
+
+// Filters 1, 2, 4 or 8 groups in whole vectors of Vec; false, with nothing done, where numGroups
+// does not fill them, so that the caller can hand the groups to narrower vectors.
+template <typename Vec>
+bool filterInWholeVectors (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive,
+                           float newtonTolerance) noexcept
+{
+    constexpr int perVector = static_cast<int> (Vec::groupsPerVector);
+    const auto filterIfWhole = [&]<int count>() noexcept
+    {
+        if constexpr (count % perVector != 0)
+            return false;
+        else
+        {
+            filter<Vec, (size_t) (count / perVector)> (groups, numSamples, revision3, drive, newtonTolerance);
+            return true;
+        }
+    };
+
+    switch (numGroups)
+    {
+        case 8:  return filterIfWhole.template operator()<8>();
+        case 4:  return filterIfWhole.template operator()<4>();
+        case 2:  return filterIfWhole.template operator()<2>();
+        case 1:  return filterIfWhole.template operator()<1>();
+        default: return false;
+    }
+}
 } // namespace laneFilterKernel

@@ -61,6 +61,9 @@ public:
     void retriggerHeldNotes() noexcept;
 
     int getActiveVoiceCount() const noexcept;
+    // Runs the lane filter over the streams of the groups with an active lane: a step of every
+    // render, and timed alone by the engine bench.
+    void filterActiveGroups (const std::array<bool, numVoices>& active, int numOversampled) noexcept;
     // Bit n of low is note n; bit n - 64 of high is note n.
     void getHeldNoteMask (uint64_t& low, uint64_t& high) const noexcept;
 
@@ -132,7 +135,6 @@ private:
     void renderSegment (float* left, float* right, int numSamples) noexcept;
     // Lays out the spread and lane streams of one group's voices and renders those that sound.
     void renderGroupLanes (int group, int numOversampled, std::array<bool, numVoices>& active) noexcept;
-    void filterActiveGroups (const std::array<bool, numVoices>& active, int numOversampled) noexcept;
     LaneStreams laneStreamsFor (int voiceIndex) noexcept;
     LaneFilterGroup laneFilterGroupFor (int group, const std::array<bool, numVoices>& active) noexcept;
 };

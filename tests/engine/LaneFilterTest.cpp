@@ -202,6 +202,9 @@ TEST (LaneFilter, WideFormsMatchOneGroupAtATimeBitForBit)
     if (laneFilterInstructionSets::avxAvailable())
         instructionSets.emplace_back ("AVX", laneFilterInstructionSets::avx);
 
+    if (laneFilterInstructionSets::avx512Available())
+        instructionSets.emplace_back ("AVX-512", laneFilterInstructionSets::avx512);
+
     for (const bool revision3 : { true, false })
     {
         // Eight groups, every profile and set of active lanes twice, with different streams.

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <immintrin.h>
+
+// Sixteen lanes of floats: the four lanes of four voice groups side by side, lanes 0 to 3 the first
+// group's. The operations round exactly as Float4's do, lane for lane; a comparison gives all ones
+// or all zeros per lane, as there. Only code compiled for AVX-512 (F and DQ) may include this.
+struct Float16
+{
+    static constexpr size_t groupsPerVector = 4;
+
+    Float16() noexcept = default;
+    Float16 (__m512 v) noexcept : value (v) {}
+    Float16 (float f) noexcept : value (_mm512_set1_ps (f)) {}
+
+    // Four floats from each group's own row.
+    static Float16 load (const float* const* rows, int at) noexcept
+    {
+        const auto pair = [rows, at] (int first)
+        {
+            return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (rows[first] + at)), _mm_loadu_ps (rows[first + 1] + at), 1);
+        };
+
+        // The zero-masked forms: GCC 12 warns about the undefined inputs of the plain ones.
+        return _mm512_maskz_insertf32x8 ((__mmask16) 0xffff, _mm512_maskz_insertf32x8 ((__mmask16) 0xffff, _mm512_setzero_ps(), pair (0), 0),
+                                         pair (2), 1);
+    }
+
+    void store (float* const* rows, int at) const noexcept
+    {
+        _mm_storeu_ps (rows[0] + at, _mm512_maskz_extractf32x4_ps ((__mmask8) 0xf, value, 0));
+        _mm_storeu_ps (rows[1] + at, _mm512_maskz_extractf32x4_ps ((__mmask8) 0xf, value, 1));
+        _mm_storeu_ps (rows[2] + at, _mm512_maskz_extractf32x4_ps ((__mmask8) 0xf, value, 2));
+        _mm_storeu_ps (rows[3] + at, _mm512_maskz_extractf32x4_ps ((__mmask8) 0xf, value, 3));
+    }
+
+    // All ones in the lanes whose flag is set.
+    static Float16 mask (const bool* const* flags) noexcept
+    {
+        __mmask16 bits = 0;
+
+        for (int lane = 0; lane < 16; ++lane)
+            bits = (__mmask16) (bits | (flags[lane / 4][lane % 4] ? 1 << lane : 0));
+
+        return fromBits (bits);
+    }
+
+    static Float16 fromBits (__mmask16 bits) noexcept { return _mm512_castsi512_ps (_mm512_movm_epi32 (bits)); }
+    __mmask16 bits() const noexcept { return _mm512_movepi32_mask (_mm512_castps_si512 (value)); }
+
+    bool anyLane() const noexcept { return bits() != 0; }
+
+    __m512 value;
+};
+
+inline Float16 operator+ (Float16 a, Float16 b) noexcept { return _mm512_add_ps (a.value, b.value); }
+inline Float16 operator- (Float16 a, Float16 b) noexcept { return _mm512_sub_ps (a.value, b.value); }
+inline Float16 operator* (Float16 a, Float16 b) noexcept { return _mm512_mul_ps (a.value, b.value); }
+inline Float16 operator/ (Float16 a, Float16 b) noexcept { return _mm512_div_ps (a.value, b.value); }
+
+inline Float16 operator> (Float16 a, Float16 b) noexcept { return Float16::fromBits (_mm512_cmp_ps_mask (a.value, b.value, _CMP_GT_OQ)); }
+inline Float16 operator>= (Float16 a, Float16 b) noexcept { return Float16::fromBits (_mm512_cmp_ps_mask (a.value, b.value, _CMP_GE_OQ)); }
+inline Float16 operator& (Float16 a, Float16 b) noexcept { return _mm512_and_ps (a.value, b.value); }
+inline Float16 operator| (Float16 a, Float16 b) noexcept { return _mm512_or_ps (a.value, b.value); }
+
+inline Float16 select (Float16 mask, Float16 chosen, Float16 otherwise) noexcept
+{
+    return _mm512_mask_blend_ps (mask.bits(), otherwise.value, chosen.value);
+}
+
+inline Float16 absolute (Float16 v) noexcept { return _mm512_andnot_ps (_mm512_set1_ps (-0.0f), v.value); }
+inline Float16 clampLanes (Float16 v, Float16 low, Float16 high) noexcept { return _mm512_min_ps (high.value, _mm512_max_ps (low.value, v.value)); }
