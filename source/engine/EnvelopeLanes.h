@@ -1,24 +1,26 @@
 #pragma once
 
 #include "Envelope.h"
-#include "Float4.h"
 #include <juce_core/juce_core.h>
 
-// Four envelopes side by side, one per lane of a voice group: Envelope::next's stage machine lane by
-// lane, bit for bit. Every stage's step is worked out and each lane keeps its own stage's.
+// Envelopes side by side, one per lane of one voice group (Float4) or two (Float8): Envelope::next's
+// stage machine lane by lane, bit for bit. Every stage's step is worked out and each lane keeps its
+// own stage's.
+template <typename Lanes>
 struct EnvelopeLanes
 {
     void loadLane (int lane, const Envelope& envelope) noexcept;
     void storeLane (int lane, Envelope& envelope) const noexcept;
 
-    Float4 next() noexcept;
+    Lanes next() noexcept;
 
-    Float4 level {}, sustain {}, attackCoefficient {}, decayCoefficient {}, releaseCoefficient {}, sustainCoefficient {}, tailStep {};
-    Float4 stage {};      // the stage number, as a float
-    Float4 linearTail {}; // mask
+    Lanes level {}, sustain {}, attackCoefficient {}, decayCoefficient {}, releaseCoefficient {}, sustainCoefficient {}, tailStep {};
+    Lanes stage {};      // the stage number, as a float
+    Lanes linearTail {}; // mask
 };
 
-forcedinline void EnvelopeLanes::loadLane (int lane, const Envelope& envelope) noexcept
+template <typename Lanes>
+forcedinline void EnvelopeLanes<Lanes>::loadLane (int lane, const Envelope& envelope) noexcept
 {
     level.setLane (lane, envelope.level);
     sustain.setLane (lane, envelope.sustain);
@@ -32,28 +34,30 @@ forcedinline void EnvelopeLanes::loadLane (int lane, const Envelope& envelope) n
     linearTail.setLane (lane, envelope.linearTail);
 }
 
-forcedinline void EnvelopeLanes::storeLane (int lane, Envelope& envelope) const noexcept
+template <typename Lanes>
+forcedinline void EnvelopeLanes<Lanes>::storeLane (int lane, Envelope& envelope) const noexcept
 {
     envelope.level = level.lane (lane);
     envelope.stage = static_cast<int> (stage.lane (lane));
 }
 
-forcedinline Float4 EnvelopeLanes::next() noexcept
+template <typename Lanes>
+forcedinline Lanes EnvelopeLanes<Lanes>::next() noexcept
 {
     constexpr float attackTarget = 1.28f;
     constexpr float tailStartLevel = 0.0001f;
-    const Float4 zero = 0.0f;
-    const Float4 l = level;
+    const Lanes zero = 0.0f;
+    const Lanes l = level;
 
-    // Mostly all four lanes hold, or rest idle, in one stage; then only that stage's step runs.
-    if (laneBits (stage == Float4 (_mm_shuffle_ps (stage.value, stage.value, 0))) == 15)
+    // Mostly all lanes hold, or rest idle, in one stage; then only that stage's step runs.
+    const float common = stage.lane (0);
+
+    if (laneBits (stage == Lanes (common)) == (1 << Lanes::numLanes) - 1)
     {
-        const float common = stage.lane (0);
-
         if (common == static_cast<float> (Envelope::sustainStage))
         {
             level = l + (sustain - l) * sustainCoefficient;
-            const Float4 toTail = linearTail & (sustain <= zero) & (level < tailStartLevel);
+            const Lanes toTail = linearTail & (sustain <= zero) & (level < tailStartLevel);
             stage = select (toTail, static_cast<float> (Envelope::tailStage), stage);
             return level;
         }
@@ -65,23 +69,23 @@ forcedinline Float4 EnvelopeLanes::next() noexcept
         }
     }
 
-    const Float4 inAttack = stage == static_cast<float> (Envelope::attackStage);
-    const Float4 inDecay = stage == static_cast<float> (Envelope::decayStage);
-    const Float4 inSustain = stage == static_cast<float> (Envelope::sustainStage);
-    const Float4 inRelease = stage == static_cast<float> (Envelope::releaseStage);
-    const Float4 inTail = stage == static_cast<float> (Envelope::tailStage);
+    const Lanes inAttack = stage == static_cast<float> (Envelope::attackStage);
+    const Lanes inDecay = stage == static_cast<float> (Envelope::decayStage);
+    const Lanes inSustain = stage == static_cast<float> (Envelope::sustainStage);
+    const Lanes inRelease = stage == static_cast<float> (Envelope::releaseStage);
+    const Lanes inTail = stage == static_cast<float> (Envelope::tailStage);
 
-    const Float4 stepped = select (inAttack, l + (attackTarget - l) * attackCoefficient,
+    const Lanes stepped = select (inAttack, l + (attackTarget - l) * attackCoefficient,
                            select (inDecay, l + (sustain - l) * decayCoefficient,
                            select (inSustain, l + (sustain - l) * sustainCoefficient,
                            select (inRelease, l - l * releaseCoefficient,
                            select (inTail, l - tailStep, zero)))));
 
-    const Float4 toDecay = inAttack & (stepped >= 1.0f);
-    const Float4 toSustain = inDecay & ((absolute (stepped - sustain) < 0.0001f) | (stepped == l));
-    const Float4 toTail = (inSustain & linearTail & (sustain <= zero) & (stepped < tailStartLevel))
+    const Lanes toDecay = inAttack & (stepped >= 1.0f);
+    const Lanes toSustain = inDecay & ((absolute (stepped - sustain) < 0.0001f) | (stepped == l));
+    const Lanes toTail = (inSustain & linearTail & (sustain <= zero) & (stepped < tailStartLevel))
                           | (inRelease & linearTail & (stepped < tailStartLevel));
-    const Float4 toIdle = (inRelease & andNot (linearTail, stepped < 0.00001f)) | (inTail & (stepped <= zero));
+    const Lanes toIdle = (inRelease & andNot (linearTail, stepped < 0.00001f)) | (inTail & (stepped <= zero));
 
     level = select (toDecay, 1.0f, select (toSustain, sustain, select (toIdle, zero, stepped)));
     stage = select (toDecay, static_cast<float> (Envelope::decayStage),

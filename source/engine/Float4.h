@@ -9,6 +9,7 @@
 struct Float4
 {
     static constexpr size_t groupsPerVector = 1; // voice groups of four lanes it carries
+    static constexpr int numLanes = 4;
 
     Float4() noexcept = default;
     Float4 (__m128 v) noexcept : value (v) {}
@@ -28,6 +29,10 @@ struct Float4
     }
 
     bool anyLane() const noexcept { return _mm_movemask_ps (value) != 0; }
+
+    // The forms a wider type shares: its four-lane quarters, lanes 4q to 4q + 3.
+    Float4 quad (int) const noexcept { return *this; }
+    static Float4 join (const Float4* quads) noexcept { return quads[0]; }
 
     float lane (int index) const noexcept
     {

@@ -51,12 +51,14 @@ private:
     void setResonance (float resonance) noexcept;
 };
 
-// The cutoff's floor of 8 Hz and its ceiling, for one filter or four lanes.
+// The cutoff's floor of 8 Hz and its ceiling, for one filter or a vector of lanes.
 inline float limitCutoff (float cutoff, float ceiling) noexcept { return cutoff < 8.0f ? 8.0f : std::min (cutoff, ceiling); }
 
-inline Float4 limitCutoff (Float4 cutoff, float ceiling) noexcept
+template <typename Lanes>
+    requires (Lanes::numLanes > 0)
+Lanes limitCutoff (Lanes cutoff, float ceiling) noexcept
 {
-    return select (cutoff < 8.0f, 8.0f, select (Float4 (ceiling) < cutoff, ceiling, cutoff));
+    return select (cutoff < 8.0f, 8.0f, select (Lanes (ceiling) < cutoff, ceiling, cutoff));
 }
 
 // The coefficients that follow the cutoff control, for one filter or four lanes: the powers and the

@@ -1,5 +1,6 @@
 #include "LaneFilter.h"
 #include "Float4.h"
+#include "InstructionSets.h"
 #include "LaneFilterKernel.h"
 
 void LaneFilterState::clearLane (int lane) noexcept
@@ -15,28 +16,6 @@ void LaneFilterState::clearLane (int lane) noexcept
 
 namespace laneFilterInstructionSets
 {
-bool avxAvailable() noexcept
-{
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
-
-    return available;
-}
-
-bool avx512Available() noexcept
-{
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512dq") != 0;
-    }();
-
-    return available;
-}
-
 void sse (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept
 {
     using laneFilterKernel::filterInWholeVectors;
@@ -51,9 +30,9 @@ namespace
 {
     void filterWidest (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept
     {
-        if (laneFilterInstructionSets::avx512Available())
+        if (instructionSets::avx512Available())
             laneFilterInstructionSets::avx512 (groups, numGroups, numSamples, revision3, drive, newtonTolerance);
-        else if (laneFilterInstructionSets::avxAvailable())
+        else if (instructionSets::avxAvailable())
             laneFilterInstructionSets::avx (groups, numGroups, numSamples, revision3, drive, newtonTolerance);
         else
             laneFilterInstructionSets::sse (groups, numGroups, numSamples, revision3, drive, newtonTolerance);

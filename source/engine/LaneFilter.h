@@ -40,11 +40,9 @@ void filterLanes8 (const LaneFilterGroup* groups, int numSamples, bool revision3
 // widest the processor runs.
 namespace laneFilterInstructionSets
 {
-bool avxAvailable() noexcept;
 void sse (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
-// Only where avxAvailable().
+// Only where instructionSets::avxAvailable().
 void avx (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
-bool avx512Available() noexcept;
-// Only where avx512Available(): four groups per vector.
+// Only where instructionSets::avx512Available(): four groups per vector.
 void avx512 (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept;
 }

@@ -1,4 +1,4 @@
-// Compiled for AVX; reached only through laneFilterInstructionSets::avxAvailable().
+// Compiled for AVX; reached only through instructionSets::avxAvailable().
 #include "Float8.h"
 #include "LaneFilterKernel.h"
 

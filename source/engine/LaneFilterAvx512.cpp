@@ -1,4 +1,4 @@
-// Compiled for AVX-512 F and DQ; reached only through laneFilterInstructionSets::avx512Available().
+// Compiled for AVX-512 F and DQ; reached only through instructionSets::avx512Available().
 #include "Float16.h"
 #include "LaneFilterKernel.h"
 

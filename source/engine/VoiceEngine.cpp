@@ -1,4 +1,5 @@
 #include "VoiceEngine.h"
+#include "InstructionSets.h"
 #include "VoiceGroupLanes.h"
 #include <algorithm>
 #include <cmath>
@@ -109,8 +110,20 @@ void VoiceEngine::renderSegment (float* left, float* right, int numSamples) noex
 
     std::array<bool, numVoices> active {};
 
-    for (int group = 0; group < numLaneGroups; ++group)
-        renderGroupLanes (group, numOversampled, active);
+    for (int group = 0; group < numLaneGroups; group += 2)
+    {
+        const auto first = layOutGroupLanes (group);
+        const auto second = layOutGroupLanes (group + 1);
+
+        // Two groups with several voices each go eight lanes wide where the processor can.
+        if (first.numToRender > 1 && second.numToRender > 1 && instructionSets::avxAvailable())
+            renderGroupPairLanes (group, first, second, numOversampled, active);
+        else
+        {
+            renderGroupLanes (group, first, numOversampled, active);
+            renderGroupLanes (group + 1, second, numOversampled, active);
+        }
+    }
 
     filterActiveGroups (active, numOversampled);
 
@@ -124,26 +137,23 @@ void VoiceEngine::renderSegment (float* left, float* right, int numSamples) noex
     decimatorRight.process (mixRight, right, numSamples);
 }
 
-void VoiceEngine::renderGroupLanes (int group, int numOversampled, std::array<bool, numVoices>& active) noexcept
+VoiceEngine::GroupLanes VoiceEngine::layOutGroupLanes (int group) noexcept
 {
     const int spread = unisonOn ? unisonVoices : 1;
-    std::array<Voice*, lanesPerGroup> groupVoices {};
-    std::array<float, lanesPerGroup> detuneCents {}, gainLeft {}, gainRight {};
-    std::array<LaneStreams, lanesPerGroup> streams {};
-    int numToRender = 0, lastToRender = 0;
+    GroupLanes lanes;
 
     for (int lane = 0; lane < lanesPerGroup; ++lane)
     {
         const int i = group * lanesPerGroup + lane;
         auto& voice = voices[(size_t) i];
-        groupVoices[(size_t) lane] = &voice;
-        streams[(size_t) lane] = laneStreamsFor (i);
+        lanes.voices[(size_t) lane] = &voice;
+        lanes.streams[(size_t) lane] = laneStreamsFor (i);
 
         if (! (voice.isSounding() || voice.stealing))
             continue;
 
-        ++numToRender;
-        lastToRender = lane;
+        ++lanes.numToRender;
+        lanes.lastToRender = lane;
 
         // Unison copies spread by their voice's index, not by their place in the key press.
         float pan = 0.0f;
@@ -152,11 +162,11 @@ void VoiceEngine::renderGroupLanes (int group, int numOversampled, std::array<bo
         {
             const float t = static_cast<float> (i % spread) / static_cast<float> (spread - 1);
             pan = std::min (1.6f * params.detune, 1.0f) * (2.0f * t - 1.0f) * 0.8f;
-            detuneCents[(size_t) lane] = (2.0f * t - 1.0f) * params.detune * 25.0f;
+            lanes.detuneCents[(size_t) lane] = (2.0f * t - 1.0f) * params.detune * 25.0f;
         }
 
-        gainLeft[(size_t) lane] = std::sqrt (1.0f - pan);
-        gainRight[(size_t) lane] = std::sqrt (1.0f + pan);
+        lanes.gainLeft[(size_t) lane] = std::sqrt (1.0f - pan);
+        lanes.gainRight[(size_t) lane] = std::sqrt (1.0f + pan);
 
         if (voice.laneReset)
         {
@@ -165,23 +175,46 @@ void VoiceEngine::renderGroupLanes (int group, int numOversampled, std::array<bo
         }
     }
 
+    return lanes;
+}
+
+void VoiceEngine::renderGroupLanes (int group, const GroupLanes& lanes, int numOversampled, std::array<bool, numVoices>& active) noexcept
+{
     const float bendSemitones = wheelBend * params.bendRange;
     const auto* modulation = modBuffer.getReadPointer (0);
 
     // A group with no voice to render costs nothing. A lone voice is cheaper on its own than four
     // lanes wide, and both forms write the same streams.
-    if (numToRender == 1)
+    if (lanes.numToRender == 1)
     {
-        const auto lane = (size_t) lastToRender;
-        active[(size_t) (group * lanesPerGroup) + lane] = groupVoices[lane]->renderLanes (params, numOversampled, modulation, bendSemitones,
-                                                                                        detuneCents[lane], gainLeft[lane], gainRight[lane], streams[lane]);
+        const auto lane = (size_t) lanes.lastToRender;
+        active[(size_t) (group * lanesPerGroup) + lane] = lanes.voices[lane]->renderLanes (params, numOversampled, modulation, bendSemitones,
+                                                                                         lanes.detuneCents[lane], lanes.gainLeft[lane],
+                                                                                         lanes.gainRight[lane], lanes.streams[lane]);
     }
-    else if (numToRender > 1)
+    else if (lanes.numToRender > 1)
     {
-        const auto groupActive = renderVoiceGroupLanes (groupVoices, params, numOversampled, modulation, bendSemitones,
-                                                        detuneCents, gainLeft, gainRight, streams);
+        const auto groupActive = renderVoiceGroupLanes (lanes.voices, params, numOversampled, modulation, bendSemitones, lanes.detuneCents,
+                                                        lanes.gainLeft, lanes.gainRight, lanes.streams);
         std::copy (groupActive.begin(), groupActive.end(), active.begin() + group * lanesPerGroup);
     }
+}
+
+void VoiceEngine::renderGroupPairLanes (int firstGroup, const GroupLanes& first, const GroupLanes& second, int numOversampled,
+                                        std::array<bool, numVoices>& active) noexcept
+{
+    const auto joined = [] (const auto& a, const auto& b)
+    {
+        std::array<typename std::decay_t<decltype (a)>::value_type, 2 * lanesPerGroup> both;
+        std::copy (b.begin(), b.end(), std::copy (a.begin(), a.end(), both.begin()));
+        return both;
+    };
+
+    const auto pairActive = renderVoiceGroupPairLanes (joined (first.voices, second.voices), params, numOversampled, modBuffer.getReadPointer (0),
+                                                       wheelBend * params.bendRange, joined (first.detuneCents, second.detuneCents),
+                                                       joined (first.gainLeft, second.gainLeft), joined (first.gainRight, second.gainRight),
+                                                       joined (first.streams, second.streams));
+    std::copy (pairActive.begin(), pairActive.end(), active.begin() + firstGroup * lanesPerGroup);
 }
 
 LaneStreams VoiceEngine::laneStreamsFor (int voiceIndex) noexcept

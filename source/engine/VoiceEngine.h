@@ -133,8 +133,20 @@ private:
     void endEveryVoice (EndVoice&& endVoice) noexcept;
     void clearRenderState() noexcept;
     void renderSegment (float* left, float* right, int numSamples) noexcept;
-    // Lays out the spread and lane streams of one group's voices and renders those that sound.
-    void renderGroupLanes (int group, int numOversampled, std::array<bool, numVoices>& active) noexcept;
+    // One group's voices with their spread and lane streams, and how many of them are to render.
+    struct GroupLanes
+    {
+        std::array<Voice*, lanesPerGroup> voices {};
+        std::array<float, lanesPerGroup> detuneCents {}, gainLeft {}, gainRight {};
+        std::array<LaneStreams, lanesPerGroup> streams {};
+        int numToRender = 0, lastToRender = 0;
+    };
+
+    GroupLanes layOutGroupLanes (int group) noexcept;
+    // Renders the voices of a group that sound, or of two neighbouring groups at once.
+    void renderGroupLanes (int group, const GroupLanes& lanes, int numOversampled, std::array<bool, numVoices>& active) noexcept;
+    void renderGroupPairLanes (int firstGroup, const GroupLanes& first, const GroupLanes& second, int numOversampled,
+                               std::array<bool, numVoices>& active) noexcept;
     LaneStreams laneStreamsFor (int voiceIndex) noexcept;
     LaneFilterGroup laneFilterGroupFor (int group, const std::array<bool, numVoices>& active) noexcept;
 };

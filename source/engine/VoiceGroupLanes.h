@@ -13,3 +13,10 @@ std::array<bool, 4> renderVoiceGroupLanes (const std::array<Voice*, 4>& voices, 
                                            const float* modulation, float bendSemitones,
                                            const std::array<float, 4>& detuneCents, const std::array<float, 4>& gainLeft,
                                            const std::array<float, 4>& gainRight, const std::array<LaneStreams, 4>& streams) noexcept;
+
+// The same for two lane groups at once, their eight voices eight lanes wide; each group gets what
+// renderVoiceGroupLanes gives it. Only where instructionSets::avxAvailable().
+std::array<bool, 8> renderVoiceGroupPairLanes (const std::array<Voice*, 8>& voices, const EngineParams& params, int numSamples,
+                                               const float* modulation, float bendSemitones,
+                                               const std::array<float, 8>& detuneCents, const std::array<float, 8>& gainLeft,
+                                               const std::array<float, 8>& gainRight, const std::array<LaneStreams, 8>& streams) noexcept;

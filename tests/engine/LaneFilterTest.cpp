@@ -2,6 +2,7 @@
 #include "engine/LadderStage.h"
 #include "engine/LaneFilter.h"
 #include "engine/Float4.h"
+#include "engine/InstructionSets.h"
 #include "support/AllocationCounter.h"
 #include <cmath>
 #include <cstring>
@@ -199,10 +200,10 @@ TEST (LaneFilter, WideFormsMatchOneGroupAtATimeBitForBit)
     };
     std::vector<std::pair<const char*, Filter>> instructionSets { { "dispatched", dispatched }, { "SSE", laneFilterInstructionSets::sse } };
 
-    if (laneFilterInstructionSets::avxAvailable())
+    if (instructionSets::avxAvailable())
         instructionSets.emplace_back ("AVX", laneFilterInstructionSets::avx);
 
-    if (laneFilterInstructionSets::avx512Available())
+    if (instructionSets::avx512Available())
         instructionSets.emplace_back ("AVX-512", laneFilterInstructionSets::avx512);
 
     for (const bool revision3 : { true, false })

@@ -1,4 +1,5 @@
 #include "engine/EnvelopeLanes.h"
+#include "engine/InstructionSets.h"
 #include "engine/RandomStreamLanes.h"
 #include "engine/VoiceGroupLanes.h"
 #include <gtest/gtest.h>
@@ -65,11 +66,13 @@ void expectSameVoice (const Voice& a, const Voice& b)
 }
 } // namespace
 
-// Four voices rendered four lanes wide and one by one through their own lane route, from the same
-// start: every stream value, every gain and the voices' state after each block agree bit for bit.
-// On the way lanes start, are stolen (the new note entering within a block), released, silenced and
-// left free, under patches that switch every branch of the sample path.
-TEST (VoiceGroupLanes, EqualTheOneByOneLaneRouteBitForBit)
+// Voices rendered lanes wide (one group of four, or two groups of four at once) and one by one
+// through their own lane route, from the same start: every stream value, every gain and the voices'
+// state after each block agree bit for bit. On the way lanes start, are stolen (the new note
+// entering within a block), released, silenced and left free, under patches that switch every
+// branch of the sample path.
+template <size_t width, typename Renderer>
+void expectLanesEqualOneByOne (Renderer renderLanes)
 {
     struct Patch
     {
@@ -95,7 +98,7 @@ TEST (VoiceGroupLanes, EqualTheOneByOneLaneRouteBitForBit)
               p.oscBLo = true, p.oscBKbd = false, p.oscBTri = true, p.mixB = 0.5f, p.pmOscB = 1.0f, p.pmToFreqA = true;
               p.glideMode = 1, p.glideTime = 0.05f, p.aAtk = 0.3f, p.aSus = 0.4f, p.aRel = 0.2f, p.filtKbd = 1, p.relOn = false;
           } },
-        // Without drift the voices keep step: all four lanes reach each stage together, and with
+        // Without drift the voices keep step: all lanes reach each stage together, and with
         // sustain 0 they fall into their tails and end.
         { "no drift, sustain 0", [] (EngineParams& p) { p.drift = 0.0f; p.aDec = 0.15f; p.aSus = 0.0f; p.fSus = 0.0f; p.filtEnvAmt = 0.7f; } },
     };
@@ -109,20 +112,33 @@ TEST (VoiceGroupLanes, EqualTheOneByOneLaneRouteBitForBit)
         EngineParams params;
         patch.setUp (params);
 
-        std::array<Voice, 4> grouped, single;
+        std::array<Voice, width> grouped, single;
 
-        for (int lane = 0; lane < 4; ++lane)
-            grouped[(size_t) lane].prepare (oversampledRate, 4 + lane, 4);
+        for (size_t lane = 0; lane < width; ++lane)
+            grouped[lane].prepare (oversampledRate, 4 + (int) lane, 4);
 
         grouped[0].start (48, 1.0f, -1.0f, false);
         grouped[1].start (55, 0.5f, -1.0f, false);
         grouped[2].start (64, 0.2f, 57.0f, false);
         grouped[3].start (41, 0.8f, -1.0f, false);
+
+        // The second group starts with one voice only; the others come in later.
+        if constexpr (width == 8)
+            grouped[6].start (67, 0.6f, -1.0f, false);
+
         single = grouped;
 
         std::vector<float> modulation (maxBlock);
-        GroupStreams groupedStreams, singleStreams;
-        const std::array<float, 4> detune { -12.0f, 0.0f, 3.0f, 25.0f }, gainLeft { 1.2f, 1.0f, 0.9f, 0.5f }, gainRight { 0.7f, 1.0f, 1.1f, 1.3f };
+        std::array<GroupStreams, width / 4> groupedStreams, singleStreams;
+        std::array<float, width> detune {}, gainLeft {}, gainRight {};
+
+        for (size_t lane = 0; lane < width; ++lane)
+        {
+            detune[lane] = -12.0f + 5.0f * (float) lane;
+            gainLeft[lane] = 1.2f - 0.1f * (float) lane;
+            gainRight[lane] = 0.7f + 0.08f * (float) lane;
+        }
+
         int sampleCount = 0;
 
         for (int block = 0; block < (int) blockSizes.size(); ++block)
@@ -145,6 +161,18 @@ TEST (VoiceGroupLanes, EqualTheOneByOneLaneRouteBitForBit)
                 if (block == 9)
                     v[3].startOrSteal (50, 0.4f, -1.0f, 1);
 
+                if constexpr (width == 8)
+                {
+                    if (block == 1)
+                        v[4].start (36, 0.9f, -1.0f, false);
+                    if (block == 3)
+                        v[7].start (79, 0.3f, -1.0f, false);
+                    if (block == 4)
+                        v[6].startOrSteal (62, 0.5f, -1.0f, 3);
+                    if (block == 7)
+                        v[4].release (true);
+                }
+
                 for (auto& voice : v)
                     if (voice.isSounding())
                         voice.updateBlock (params, (float) n / 44100.0f);
@@ -158,35 +186,44 @@ TEST (VoiceGroupLanes, EqualTheOneByOneLaneRouteBitForBit)
                 modulation[(size_t) i] = 0.6f * (float) std::sin (0.01 * (sampleCount + i));
 
             sampleCount += n;
-            const std::array<Voice*, 4> groupedVoices { &grouped[0], &grouped[1], &grouped[2], &grouped[3] };
-            const std::array<LaneStreams, 4> streams { groupedStreams.forLane (0), groupedStreams.forLane (1),
-                                                       groupedStreams.forLane (2), groupedStreams.forLane (3) };
-            const auto active = renderVoiceGroupLanes (groupedVoices, params, n, modulation.data(), 0.7f, detune, gainLeft, gainRight, streams);
+            std::array<Voice*, width> groupedVoices {};
+            std::array<LaneStreams, width> streams {};
 
-            for (int lane = 0; lane < 4; ++lane)
+            for (size_t lane = 0; lane < width; ++lane)
+            {
+                groupedVoices[lane] = &grouped[lane];
+                streams[lane] = groupedStreams[lane / 4].forLane ((int) lane % 4);
+            }
+
+            const auto active = renderLanes (groupedVoices, params, n, modulation.data(), 0.7f, detune, gainLeft, gainRight, streams);
+
+            for (size_t lane = 0; lane < width; ++lane)
             {
                 SCOPED_TRACE (lane);
-                auto& voice = single[(size_t) lane];
+                auto& voice = single[lane];
+                auto& mine = singleStreams[lane / 4];
+                const auto& theirs = groupedStreams[lane / 4];
+                const auto l = lane % 4;
                 const bool rendered = (voice.isSounding() || voice.stealing)
-                                      && voice.renderLanes (params, n, modulation.data(), 0.7f, detune[(size_t) lane], gainLeft[(size_t) lane],
-                                                            gainRight[(size_t) lane], singleStreams.forLane (lane));
-                ASSERT_EQ (active[(size_t) lane], rendered);
+                                      && voice.renderLanes (params, n, modulation.data(), 0.7f, detune[lane], gainLeft[lane], gainRight[lane],
+                                                            mine.forLane ((int) l));
+                ASSERT_EQ (active[lane], rendered);
 
                 if (! rendered)
                     continue;
 
                 for (int i = 0; i < n; ++i)
                 {
-                    const auto at = (size_t) (4 * i + lane);
+                    const auto at = (size_t) (4 * i) + l;
 
                     for (auto stream : { &GroupStreams::filterInput, &GroupStreams::g, &GroupStreams::k, &GroupStreams::inputGain, &GroupStreams::outputGain })
-                        ASSERT_TRUE (sameBits ((groupedStreams.*stream)[at], (singleStreams.*stream)[at])) << "sample " << i;
+                        ASSERT_TRUE (sameBits ((theirs.*stream)[at], (mine.*stream)[at])) << "sample " << i;
 
-                    ASSERT_TRUE (sameBits (groupedStreams.gainLeft[(size_t) lane][(size_t) i], singleStreams.gainLeft[(size_t) lane][(size_t) i])) << i;
-                    ASSERT_TRUE (sameBits (groupedStreams.gainRight[(size_t) lane][(size_t) i], singleStreams.gainRight[(size_t) lane][(size_t) i])) << i;
+                    ASSERT_TRUE (sameBits (theirs.gainLeft[l][(size_t) i], mine.gainLeft[l][(size_t) i])) << i;
+                    ASSERT_TRUE (sameBits (theirs.gainRight[l][(size_t) i], mine.gainRight[l][(size_t) i])) << i;
                 }
 
-                expectSameVoice (grouped[(size_t) lane], voice);
+                expectSameVoice (grouped[lane], voice);
             }
         }
 
@@ -195,7 +232,26 @@ TEST (VoiceGroupLanes, EqualTheOneByOneLaneRouteBitForBit)
         EXPECT_EQ (grouped[1].note, 60);
         EXPECT_EQ (grouped[3].note, 50);
         EXPECT_FALSE (grouped[0].isSounding());
+
+        if constexpr (width == 8)
+        {
+            EXPECT_EQ (grouped[6].note, 62);
+            EXPECT_FALSE (grouped[4].isSounding());
+        }
     }
+}
+
+TEST (VoiceGroupLanes, EqualTheOneByOneLaneRouteBitForBit)
+{
+    expectLanesEqualOneByOne<4> (renderVoiceGroupLanes);
+}
+
+TEST (VoiceGroupLanes, PairsOfGroupsEqualTheOneByOneLaneRouteBitForBit)
+{
+    if (! instructionSets::avxAvailable())
+        GTEST_SKIP() << "no AVX on this processor";
+
+    expectLanesEqualOneByOne<8> (renderVoiceGroupPairLanes);
 }
 
 // Four envelopes run one by one and four lanes wide agree at every sample, through every stage and
@@ -228,7 +284,7 @@ TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
     {
         SCOPED_TRACE (lanes == together ? "together" : "apart");
         Envelope single[4];
-        EnvelopeLanes grouped;
+        EnvelopeLanes<Float4> grouped;
 
         for (int lane = 0; lane < 4; ++lane)
         {
