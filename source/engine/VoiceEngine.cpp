@@ -110,18 +110,32 @@ void VoiceEngine::renderSegment (float* left, float* right, int numSamples) noex
 
     std::array<bool, numVoices> active {};
 
-    for (int group = 0; group < numLaneGroups; group += 2)
+    // Neighbouring groups with several voices each go wider together where the processor can:
+    // four at a time in AVX-512, two in AVX.
+    for (int first = 0; first < numLaneGroups; first += 4)
     {
-        const auto first = layOutGroupLanes (group);
-        const auto second = layOutGroupLanes (group + 1);
+        std::array<GroupLanes, 4> lanes;
 
-        // Two groups with several voices each go eight lanes wide where the processor can.
-        if (first.numToRender > 1 && second.numToRender > 1 && instructionSets::avxAvailable())
-            renderGroupPairLanes (group, first, second, numOversampled, active);
-        else
+        for (int n = 0; n < 4; ++n)
+            lanes[(size_t) n] = layOutGroupLanes (first + n);
+
+        const auto several = [&lanes] (int n) { return lanes[(size_t) n].numToRender > 1; };
+
+        if (several (0) && several (1) && several (2) && several (3) && instructionSets::avx512Available())
         {
-            renderGroupLanes (group, first, numOversampled, active);
-            renderGroupLanes (group + 1, second, numOversampled, active);
+            renderJoinedGroupLanes<4> (first, lanes.data(), numOversampled, active);
+            continue;
+        }
+
+        for (int n = 0; n < 4; n += 2)
+        {
+            if (several (n) && several (n + 1) && instructionSets::avxAvailable())
+                renderJoinedGroupLanes<2> (first + n, lanes.data() + n, numOversampled, active);
+            else
+            {
+                renderGroupLanes (first + n, lanes[(size_t) n], numOversampled, active);
+                renderGroupLanes (first + n + 1, lanes[(size_t) n + 1], numOversampled, active);
+            }
         }
     }
 
@@ -200,21 +214,36 @@ void VoiceEngine::renderGroupLanes (int group, const GroupLanes& lanes, int numO
     }
 }
 
-void VoiceEngine::renderGroupPairLanes (int firstGroup, const GroupLanes& first, const GroupLanes& second, int numOversampled,
-                                        std::array<bool, numVoices>& active) noexcept
+template <int numGroups>
+void VoiceEngine::renderJoinedGroupLanes (int firstGroup, const GroupLanes* lanes, int numOversampled, std::array<bool, numVoices>& active) noexcept
 {
-    const auto joined = [] (const auto& a, const auto& b)
+    constexpr auto numLanes = (size_t) (numGroups * lanesPerGroup);
+    std::array<Voice*, numLanes> joinedVoices;
+    std::array<float, numLanes> detuneCents, gainLeft, gainRight;
+    std::array<LaneStreams, numLanes> streams;
+
+    for (size_t lane = 0; lane < numLanes; ++lane)
     {
-        std::array<typename std::decay_t<decltype (a)>::value_type, 2 * lanesPerGroup> both;
-        std::copy (b.begin(), b.end(), std::copy (a.begin(), a.end(), both.begin()));
-        return both;
+        const auto& group = lanes[lane / lanesPerGroup];
+        const auto l = lane % lanesPerGroup;
+        joinedVoices[lane] = group.voices[l];
+        detuneCents[lane] = group.detuneCents[l];
+        gainLeft[lane] = group.gainLeft[l];
+        gainRight[lane] = group.gainRight[l];
+        streams[lane] = group.streams[l];
+    }
+
+    const auto render = [] (auto&&... arguments)
+    {
+        if constexpr (numGroups == 4)
+            return renderFourVoiceGroupLanes (arguments...);
+        else
+            return renderVoiceGroupPairLanes (arguments...);
     };
 
-    const auto pairActive = renderVoiceGroupPairLanes (joined (first.voices, second.voices), params, numOversampled, modBuffer.getReadPointer (0),
-                                                       wheelBend * params.bendRange, joined (first.detuneCents, second.detuneCents),
-                                                       joined (first.gainLeft, second.gainLeft), joined (first.gainRight, second.gainRight),
-                                                       joined (first.streams, second.streams));
-    std::copy (pairActive.begin(), pairActive.end(), active.begin() + firstGroup * lanesPerGroup);
+    const auto joinedActive = render (joinedVoices, params, numOversampled, modBuffer.getReadPointer (0), wheelBend * params.bendRange,
+                                      detuneCents, gainLeft, gainRight, streams);
+    std::copy (joinedActive.begin(), joinedActive.end(), active.begin() + firstGroup * lanesPerGroup);
 }
 
 LaneStreams VoiceEngine::laneStreamsFor (int voiceIndex) noexcept

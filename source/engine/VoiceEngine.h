@@ -143,10 +143,10 @@ private:
     };
 
     GroupLanes layOutGroupLanes (int group) noexcept;
-    // Renders the voices of a group that sound, or of two neighbouring groups at once.
+    // Renders the voices of a group that sound, or of two or four neighbouring groups at once.
     void renderGroupLanes (int group, const GroupLanes& lanes, int numOversampled, std::array<bool, numVoices>& active) noexcept;
-    void renderGroupPairLanes (int firstGroup, const GroupLanes& first, const GroupLanes& second, int numOversampled,
-                               std::array<bool, numVoices>& active) noexcept;
+    template <int numGroups>
+    void renderJoinedGroupLanes (int firstGroup, const GroupLanes* lanes, int numOversampled, std::array<bool, numVoices>& active) noexcept;
     LaneStreams laneStreamsFor (int voiceIndex) noexcept;
     LaneFilterGroup laneFilterGroupFor (int group, const std::array<bool, numVoices>& active) noexcept;
 };

@@ -20,3 +20,10 @@ std::array<bool, 8> renderVoiceGroupPairLanes (const std::array<Voice*, 8>& voic
                                                const float* modulation, float bendSemitones,
                                                const std::array<float, 8>& detuneCents, const std::array<float, 8>& gainLeft,
                                                const std::array<float, 8>& gainRight, const std::array<LaneStreams, 8>& streams) noexcept;
+
+// The same for four lane groups at once, sixteen lanes wide. Only where
+// instructionSets::avx512Available().
+std::array<bool, 16> renderFourVoiceGroupLanes (const std::array<Voice*, 16>& voices, const EngineParams& params, int numSamples,
+                                                const float* modulation, float bendSemitones,
+                                                const std::array<float, 16>& detuneCents, const std::array<float, 16>& gainLeft,
+                                                const std::array<float, 16>& gainRight, const std::array<LaneStreams, 16>& streams) noexcept;

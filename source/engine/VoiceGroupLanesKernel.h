@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EnvelopeLanes.h"
+#include "Float4.h"
 #include "OscillatorLanes.h"
 #include "RandomStreamLanes.h"
 #include "VoiceGroupLanes.h"
@@ -32,7 +33,7 @@ namespace voiceGroupLanesKernel
         if (laneMask == 0)
             return;
 
-        for (int lane = 0; lane < (int) numLanes; ++lane)
+        for (int lane = 0; lane < numLanes; ++lane)
             if ((laneMask >> lane & 1) != 0)
                 function (lane);
     }

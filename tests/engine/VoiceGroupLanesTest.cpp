@@ -66,7 +66,7 @@ void expectSameVoice (const Voice& a, const Voice& b)
 }
 } // namespace
 
-// Voices rendered lanes wide (one group of four, or two groups of four at once) and one by one
+// Voices rendered lanes wide (one group of four, or two or four groups at once) and one by one
 // through their own lane route, from the same start: every stream value, every gain and the voices'
 // state after each block agree bit for bit. On the way lanes start, are stolen (the new note
 // entering within a block), released, silenced and left free, under patches that switch every
@@ -122,9 +122,16 @@ void expectLanesEqualOneByOne (Renderer renderLanes)
         grouped[2].start (64, 0.2f, 57.0f, false);
         grouped[3].start (41, 0.8f, -1.0f, false);
 
-        // The second group starts with one voice only; the others come in later.
-        if constexpr (width == 8)
+        // The second group starts with one voice only, the third with three; the others come in later.
+        if constexpr (width >= 8)
             grouped[6].start (67, 0.6f, -1.0f, false);
+
+        if constexpr (width == 16)
+        {
+            grouped[8].start (43, 0.7f, -1.0f, false);
+            grouped[9].start (58, 0.4f, 52.0f, false);
+            grouped[11].start (70, 1.0f, -1.0f, false);
+        }
 
         single = grouped;
 
@@ -161,7 +168,7 @@ void expectLanesEqualOneByOne (Renderer renderLanes)
                 if (block == 9)
                     v[3].startOrSteal (50, 0.4f, -1.0f, 1);
 
-                if constexpr (width == 8)
+                if constexpr (width >= 8)
                 {
                     if (block == 1)
                         v[4].start (36, 0.9f, -1.0f, false);
@@ -171,6 +178,19 @@ void expectLanesEqualOneByOne (Renderer renderLanes)
                         v[6].startOrSteal (62, 0.5f, -1.0f, 3);
                     if (block == 7)
                         v[4].release (true);
+                }
+
+                if constexpr (width == 16)
+                {
+                    if (block == 2)
+                        for (size_t voice = 12; voice < 16; ++voice)
+                            v[voice].start (30 + 7 * (int) voice, 0.5f, -1.0f, false);
+                    if (block == 3)
+                        v[9].startOrSteal (65, 0.8f, -1.0f, 2);
+                    if (block == 6)
+                        v[13].release (true);
+                    if (block == 10)
+                        v[11].kill();
                 }
 
                 for (auto& voice : v)
@@ -233,10 +253,16 @@ void expectLanesEqualOneByOne (Renderer renderLanes)
         EXPECT_EQ (grouped[3].note, 50);
         EXPECT_FALSE (grouped[0].isSounding());
 
-        if constexpr (width == 8)
+        if constexpr (width >= 8)
         {
             EXPECT_EQ (grouped[6].note, 62);
             EXPECT_FALSE (grouped[4].isSounding());
+        }
+
+        if constexpr (width == 16)
+        {
+            EXPECT_EQ (grouped[9].note, 65);
+            EXPECT_FALSE (grouped[13].isSounding());
         }
     }
 }
@@ -252,6 +278,14 @@ TEST (VoiceGroupLanes, PairsOfGroupsEqualTheOneByOneLaneRouteBitForBit)
         GTEST_SKIP() << "no AVX on this processor";
 
     expectLanesEqualOneByOne<8> (renderVoiceGroupPairLanes);
+}
+
+TEST (VoiceGroupLanes, FourGroupsEqualTheOneByOneLaneRouteBitForBit)
+{
+    if (! instructionSets::avx512Available())
+        GTEST_SKIP() << "no AVX-512 on this processor";
+
+    expectLanesEqualOneByOne<16> (renderFourVoiceGroupLanes);
 }
 
 // Four envelopes run one by one and four lanes wide agree at every sample, through every stage and
