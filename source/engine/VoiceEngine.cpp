@@ -34,6 +34,10 @@ void VoiceEngine::prepare (double newSampleRate, int newMaxBlockSize)
     decimatorLeft.setFactor (oversampling);
     decimatorRight.setFactor (oversampling);
 
+    // The first answers are worked out here, off the audio thread, behind a guard that may lock.
+    instructionSets::avxAvailable();
+    instructionSets::avx512Available();
+
     for (int i = 0; i < numVoices; ++i)
         voices[(size_t) i].prepare (oversampledRate, i, oversampling);
 
