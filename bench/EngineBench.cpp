@@ -10,6 +10,7 @@
 // The repeatable figure is callgrind's instruction count over the timed part of a short run,
 // divided by the voice-samples the run prints, for example:
 //   valgrind --tool=callgrind --collect-atstart=no EngineBench --seconds 0.1 --repeat 1 --case worst --rate 44100
+#include "engine/InstructionSets.h"
 #include "processor/MariveltAudioProcessor.h"
 #include <cstdio>
 #include <cstring>
@@ -212,6 +213,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     // The processor's block sets this; the engine alone sets no floating-point mode of its own.
     juce::ScopedNoDenormals noDenormals;
+    std::printf ("vectors: SSE2%s%s\n", instructionSets::avxAvailable() ? ", AVX" : "", instructionSets::avx512Available() ? ", AVX-512" : "");
 
     for (const auto& c : cases)
     {
