@@ -3,9 +3,9 @@
 #include "Envelope.h"
 #include <juce_core/juce_core.h>
 
-// Envelopes side by side, one per lane of one voice group (Float4) or two (Float8): Envelope::next's
-// stage machine lane by lane, bit for bit. Every stage's step is worked out and each lane keeps its
-// own stage's.
+// Envelopes side by side, one per lane of one voice group (Float4) or of two or four (Float8,
+// Float16): Envelope::next's stage machine lane by lane, bit for bit. Every stage's step is worked
+// out and each lane keeps its own stage's.
 template <typename Lanes>
 struct EnvelopeLanes
 {

@@ -2,9 +2,9 @@
 
 #include "Oscillator.h"
 
-// Oscillators side by side, one per lane of one voice group (Float4) or two (Float8):
-// Oscillator::render's arithmetic lane by lane, bit for bit. The waveform switches are shared; where
-// a lane would branch, both sides are worked out and the lane's own one kept.
+// Oscillators side by side, one per lane of one voice group (Float4) or of two or four (Float8,
+// Float16): Oscillator::render's arithmetic lane by lane, bit for bit. The waveform switches are
+// shared; where a lane would branch, both sides are worked out and the lane's own one kept.
 template <typename Lanes>
 struct OscillatorLanes
 {
