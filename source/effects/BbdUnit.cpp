@@ -11,7 +11,6 @@ static_assert (EffectUnit<BbdUnit>);
 
 namespace
 {
-constexpr float bypassMix = 0.0001f;
 constexpr float twoPi = 6.2831853f;
 constexpr float lfoRadiansPerSecond = 4.3982296f; // 0.7 Hz
 

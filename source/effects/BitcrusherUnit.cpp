@@ -68,7 +68,7 @@ void BitcrusherUnit::setParameters (const EffectParams& params) noexcept
 
 void BitcrusherUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if (mix <= 0.0001f)
+    if (mix <= bypassMix)
         return;
 
     // The depth glides per block; once it leaves 0 the signal runs through the lines, about 12 ms

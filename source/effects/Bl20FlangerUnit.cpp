@@ -33,7 +33,7 @@ void Bl20FlangerUnit::setParameters (const EffectParams& params) noexcept
 
 void Bl20FlangerUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if (mix <= sweepBypassMix)
+    if (mix <= bypassMix)
         return;
 
     processCombs (left, right, numSamples, feedback, 0.25f, sineWave,

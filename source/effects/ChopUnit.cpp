@@ -1,5 +1,6 @@
 // Tempo-synced slice repeater over a recording ring (stutter, reverse and shuffle).
 #include "ChopUnit.h"
+#include "EffectMath.h"
 #include "EffectUnit.h"
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,7 @@ float ChopUnit::readRing (const std::vector<float>& ring, float distance) const 
 void ChopUnit::process (float* left, float* right, int numSamples) noexcept
 {
     jassert (numSamples >= 0);
-    if (mix <= 0.0001f || bufferLeft.empty())
+    if (mix <= bypassMix || bufferLeft.empty())
         return;
 
     holdsSignal = true;

@@ -9,7 +9,6 @@ static_assert (EffectUnit<ChorusUnit>);
 
 namespace
 {
-constexpr float bypassMix = 0.0001f;
 
 // The one-pole smoothing of the taps darkens the wet signal; part of the sound.
 constexpr float chorusWetSmoothing = 0.62f;
@@ -18,7 +17,6 @@ constexpr float jun6WetSmoothing = 0.55f;
 constexpr float jun6CentreMs = 5.5f;
 constexpr float jun6ShortestMs = 0.2f;
 
-float halfDryMix (float dry, float wet, float mix) noexcept { return (1.0f - 0.5f * mix) * dry + mix * wet; }
 
 float lfoIncrementFor (float rateHz, double sampleRate) noexcept
 {

@@ -36,7 +36,7 @@ void CompressorUnit::setParameters (const EffectParams& params) noexcept
 
 void CompressorUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if (mix <= 0.0001f)
+    if (mix <= bypassMix)
         return;
 
     for (int i = 0; i < numSamples; ++i)

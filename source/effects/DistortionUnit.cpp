@@ -82,7 +82,7 @@ void DistortionUnit::setParameters (const EffectParams& params) noexcept
 
 void DistortionUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if (mix <= 0.0001f)
+    if (mix <= bypassMix)
         return;
 
     const bool filterBefore = filterOn && ! postFilter;

@@ -5,6 +5,16 @@
 
 // Small maths shared by the effect units and the tone stage, used inline on the audio thread.
 
+// At or below this mix an effect passes its input as it is.
+inline constexpr float bypassMix = 0.0001f;
+
+// (1 - mix/2) dry plus mix wet: the dry never drops below half, so even fully wet the effect is
+// heard against the input.
+inline float halfDryMix (float dry, float wet, float mix) noexcept
+{
+    return (1.0f - 0.5f * mix) * dry + mix * wet;
+}
+
 // One smoothing step towards target. A value that lands within snap of its target takes the target
 // exactly, so that a settled value stops moving and later equality tests hold.
 inline void smoothTowards (float coefficient, float& value, float target, float snap) noexcept

@@ -44,7 +44,7 @@ void FlangerUnit::setParameters (const EffectParams& params) noexcept
 
 void FlangerUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if (mix <= sweepBypassMix)
+    if (mix <= bypassMix)
         return;
 
     processCombs (left, right, numSamples, invert ? -feedback : feedback, stereo ? 0.5f : 0.0f, triangleWave,

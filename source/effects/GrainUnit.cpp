@@ -10,7 +10,6 @@ static_assert (EffectUnit<GrainUnit>);
 
 namespace
 {
-constexpr float silentMix = 0.0001f;
 constexpr float shortestGrain = 32.0f;
 constexpr float shortestSpawnInterval = 64.0f;
 // Keeps every read point this far behind the write point, clear of the samples being written.
@@ -140,7 +139,7 @@ void GrainUnit::spawnGrain() noexcept
 
 void GrainUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if ((currentMix <= silentMix && targetMix <= silentMix) || bufferLeft.empty())
+    if ((currentMix <= bypassMix && targetMix <= bypassMix) || bufferLeft.empty())
         return;
 
     const float mixCoefficient = timeConstantCoefficient (1, 0.02, sampleRate);

@@ -48,7 +48,7 @@ void MultiFilterUnit::setParameters (const EffectParams& params) noexcept
 void MultiFilterUnit::process (float* left, float* right, int numSamples) noexcept
 {
     jassert (numSamples >= 0);
-    if (mix <= 0.0001f)
+    if (mix <= bypassMix)
         return;
 
     const float g = frequencyCoefficient;

@@ -64,7 +64,7 @@ void MultibandUnit::setParameters (const EffectParams& params) noexcept
 
 void MultibandUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if (mix <= 0.0001f)
+    if (mix <= bypassMix)
         return;
 
     float* const channels[2] { left, right };

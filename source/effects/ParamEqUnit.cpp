@@ -80,7 +80,7 @@ void ParamEqUnit::updateCoefficients (int numSamples) noexcept
 void ParamEqUnit::process (float* left, float* right, int numSamples) noexcept
 {
     jassert (numSamples >= 0);
-    if (mix <= 0.0001f)
+    if (mix <= bypassMix)
         return;
 
     updateCoefficients (numSamples);

@@ -35,7 +35,7 @@ void PhaserUnit::setParameters (const EffectParams& params) noexcept
 
 void PhaserUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if (mix <= sweepBypassMix)
+    if (mix <= bypassMix)
         return;
 
     constexpr float pi = 3.14159265f;

@@ -1,6 +1,7 @@
 // Short-time Fourier analysis and weighted overlap-add resynthesis (Crochiere, "A weighted
 // overlap-add method of short-time Fourier analysis/synthesis", 1980).
 #include "SpectralUnit.h"
+#include "EffectMath.h"
 #include "EffectUnit.h"
 #include "HannWindow.h"
 #include <algorithm>
@@ -11,7 +12,6 @@ static_assert (EffectUnit<SpectralUnit>);
 
 namespace
 {
-constexpr float silentMix = 0.0001f;
 constexpr float twoPi = 6.2831853f;
 constexpr int ringMask = SpectralUnit::frameSize - 1;
 constexpr float topBin = static_cast<float> (SpectralUnit::binCount - 1);
@@ -77,7 +77,7 @@ void SpectralUnit::setParameters (const EffectParams& params) noexcept
 
 void SpectralUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if (mix <= silentMix || ! fft.has_value())
+    if (mix <= bypassMix || ! fft.has_value())
         return;
 
     float* const channels[2] { left, right };

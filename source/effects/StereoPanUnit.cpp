@@ -28,7 +28,7 @@ void StereoPanUnit::setParameters (const EffectParams& params) noexcept
 void StereoPanUnit::process (float* left, float* right, int numSamples) noexcept
 {
     jassert (numSamples >= 0);
-    if (mix <= 0.0001f || amount <= 0.0001f)
+    if (mix <= bypassMix || amount <= 0.0001f)
         return;
 
     constexpr float halfPi = 1.5707963f;

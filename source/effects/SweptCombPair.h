@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/DelayLine.h"
+#include "effects/EffectMath.h"
 #include "effects/SweepSteps.h"
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "EffectUnitFixture.h"
-#include "SpectrumMeasurement.h"
+#include "PowerPerBin.h"
 #include "effects/GrainUnit.h"
 #include <functional>
 
 using namespace effect_fixture;
-using spectrum_measurement::dominantFrequency;
-using spectrum_measurement::powerShare;
+using power_per_bin::dominantFrequency;
+using power_per_bin::powerShare;
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "EffectUnitFixture.h"
 #include "FilterMeasurement.h"
-#include "SpectrumMeasurement.h"
+#include "PowerPerBin.h"
 #include "effects/SpectralUnit.h"
 
 using namespace effect_fixture;
-using spectrum_measurement::dominantFrequency;
-using spectrum_measurement::powerShare;
+using power_per_bin::dominantFrequency;
+using power_per_bin::powerShare;
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-// Power spectra of a stretch of signal, for effects whose output is no clean waveform: grain
-// clouds and spectral frames.
-namespace spectrum_measurement
+// Power per frequency bin of a stretch of signal, for effects whose output is no clean waveform:
+// grain clouds and spectral frames.
+namespace power_per_bin
 {
 constexpr double twoPi = 6.283185307179586;
 
@@ -58,4 +58,4 @@ inline double powerShare (const std::vector<float>& signal, size_t from, int ord
     }
     return total > 0.0 ? inside / total : 0.0;
 }
-} // namespace spectrum_measurement
+} // namespace power_per_bin
