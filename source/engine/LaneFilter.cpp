@@ -18,11 +18,8 @@ namespace laneFilterInstructionSets
 {
 void sse (const LaneFilterGroup* groups, int numGroups, int numSamples, bool revision3, float drive, float newtonTolerance) noexcept
 {
-    using laneFilterKernel::filterInWholeVectors;
-
-    if (! filterInWholeVectors<Float4> (groups, numGroups, numSamples, revision3, drive, newtonTolerance))
-        for (int n = 0; n < numGroups; ++n)
-            filterInWholeVectors<Float4> (groups + n, 1, numSamples, revision3, drive, newtonTolerance);
+    // One group per vector fills every count there is.
+    laneFilterKernel::filterInWholeVectors<Float4> (groups, numGroups, numSamples, revision3, drive, newtonTolerance);
 }
 } // namespace laneFilterInstructionSets
 

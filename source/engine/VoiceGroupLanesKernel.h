@@ -16,17 +16,6 @@ namespace voiceGroupLanesKernel
 {
     using namespace voiceSamplePath;
 
-    template <typename Lanes, size_t numLanes>
-    Lanes maskOf (const std::array<bool, numLanes>& flags) noexcept
-    {
-        Lanes mask = 0.0f;
-
-        for (size_t lane = 0; lane < numLanes; ++lane)
-            mask.setLane ((int) lane, flags[lane]);
-
-        return mask;
-    }
-
     template <typename Function>
     void forEachLane (int numLanes, int laneMask, Function&& function)
     {
@@ -192,7 +181,12 @@ namespace voiceGroupLanesKernel
         const float keyboardAmount = shared.keyboardAmount, lowFactor = shared.lowFactor;
         const float scaledFreqB = shared.freqScale * p.oscBFreq;
         const float fineB = p.oscBFine * 0.01f;
-        const Lanes activeLanes = maskOf<Lanes> (active);
+        const bool* activeRows[numQuads];
+
+        for (size_t q = 0; q < numQuads; ++q)
+            activeRows[q] = active.data() + 4 * q;
+
+        const Lanes activeLanes = Lanes::mask (activeRows);
         const double sampleRate = voices[(size_t) firstActive]->sampleRate;
         const float filterRate = voices[(size_t) firstActive]->filter.sampleRate;
         const int activeBits = laneBits (activeLanes);
