@@ -1,12 +1,15 @@
 #!/bin/bash
-# Installs the Debian 12 packages the build, the program and the tests need; quick when they are there.
+# Installs the Debian 12 packages the build, the program and the tests need, and the page tests' node
+# packages; quick when they are there.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache libgtest-dev python3
     juce-modules-source juce-modules-source-data
     xvfb xauth openbox xdotool x11-utils wmctrl
     libgtk-3-dev libwebkit2gtk-4.0-dev zip imagemagick
+    chromium nodejs
 )
 
 missing=()
@@ -15,10 +18,15 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Some node builds bring npm along; Debian's own node needs its package.
+command -v npm > /dev/null || missing+=(npm)
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+"$root/tests/page/install.sh"

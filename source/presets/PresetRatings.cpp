@@ -35,6 +35,13 @@ juce::File PresetRatings::getStandardFile()
     return UserPresetLibrary::getUserDataFolder().getChildFile ("ratings.tsv");
 }
 
+void PresetRatings::setFile (const juce::File& newFile)
+{
+    file = newFile;
+    ratings.clear();
+    load();
+}
+
 int PresetRatings::getRating (const juce::String& name) const
 {
     const auto found = ratings.find (name);

@@ -19,6 +19,8 @@ public:
     static juce::File getStandardFile();
 
     juce::File getFile() const { return file; }
+    // Forgets the ratings and loads another file from now on.
+    void setFile (const juce::File& newFile);
 
     int getRating (const juce::String& name) const;
 

@@ -143,6 +143,13 @@ bool UserPresetLibrary::save (const juce::String& name, const std::vector<float>
     return true;
 }
 
+void UserPresetLibrary::setFolder (const juce::File& newFolder)
+{
+    const juce::ScopedLock scopedLock (lock);
+    folder = newFolder;
+    rescan();
+}
+
 bool UserPresetLibrary::remove (const juce::String& name)
 {
     const auto trimmed = name.trim();

@@ -36,6 +36,8 @@ public:
     static juce::String fileNameFor (const juce::String& name);
 
     juce::File getFolder() const { return folder; }
+    // Reads another folder from now on, at once.
+    void setFolder (const juce::File& newFolder);
     juce::CriticalSection& getLock() { return lock; }
 
     // Writes the preset under its trimmed name and rescans. False, writing nothing, for an empty

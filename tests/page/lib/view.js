@@ -1,0 +1,109 @@
+// Headless Chromium showing the page as the editor's web view shows it: every request under the
+// resource-provider root answered by the harness's resource provider, the web view's start-up
+// scripts run at document start, and the page's messages carried to the harness (or to a fake
+// native function inside the page). Each view has a persistent profile of its own, so local
+// storage survives reloads within a test.
+import { chromium } from 'playwright-core';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = 'https://juce.backend/';
+const editorRoot = 'juce://juce.backend/';
+const fixtureFolder = fileURLToPath(new URL('../fixtures/', import.meta.url));
+const fixturePrefix = 'fixtures/';
+
+const chromiumFlags = [
+  '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync',
+];
+
+// Where the web view's platform post goes: the harness, through a binding.
+const postToHarness = `window.webkit = { messageHandlers: { __JUCE__: {
+  postMessage: (message) => window.__marivelt_post(message) } } };`;
+
+// A native function answered inside the page by answer(arguments) (its source is put in the page),
+// with every call's arguments kept in window.__nativeCalls.
+function postToFake(answer) {
+  return `window.__nativeCalls = [];
+window.webkit = { messageHandlers: { __JUCE__: { postMessage: (message) => {
+  const event = JSON.parse(message);
+  if (event.eventId !== '__juce__invoke') return;
+  const { params, resultId } = event.payload;
+  window.__nativeCalls.push(params);
+  Promise.resolve((${answer})(params)).then((result) => setTimeout(() =>
+    window.__JUCE__.backend.emitByBackend('__juce__complete',
+      JSON.stringify({ promiseId: resultId, result: result === undefined ? null : result })), 0));
+} } } };`;
+}
+
+async function fixtureResource(path) {
+  const file = normalize(join(fixtureFolder, path.slice(fixturePrefix.length)));
+  if (!file.startsWith(fixtureFolder)) return null;
+  const type = file.endsWith('.html') ? 'text/html' : file.endsWith('.json') ? 'application/json' : 'text/javascript';
+  return readFile(file).then((body) => ({ mimeType: type, body }), () => null);
+}
+
+export class View {
+  constructor(context, page, harness, startUrl) {
+    this.context = context;
+    this.page = page;
+    this.harness = harness;
+    this.startUrl = startUrl;
+  }
+
+  // Opens a path under the resource root ("fixtures/..." for the test pages), or the editor's start page.
+  async open(path) {
+    await this.page.goto(path === undefined ? this.startUrl : root + path);
+  }
+
+  // With a fake native function: the argument lists of the page's calls so far.
+  nativeCalls() { return this.page.evaluate(() => window.__nativeCalls); }
+
+  // Runs fn in the page until it returns something truthy; gives up after timeout milliseconds.
+  async until(fn, arg, timeout = 5000) {
+    const handle = await this.page.waitForFunction(fn, arg, { timeout, polling: 20 });
+    return handle.jsonValue();
+  }
+}
+
+// Opens a view for the test t and closes it, with its profile, when the test ends.
+//   harness: the page's resources and, without fakeNative, its native calls.
+//   fakeNative: a function (arguments) => reply, run inside the page in place of the native side.
+export async function openView(t, { harness, fakeNative, viewport = { width: 1280, height: 478 } }) {
+  const profile = await mkdtemp(join(tmpdir(), 'marivelt-page-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.MARIVELT_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    chromiumSandbox: false,
+    args: chromiumFlags,
+    viewport,
+  });
+  t.after(async () => {
+    await context.close().catch(() => {});
+    await rm(profile, { recursive: true, force: true });
+  });
+
+  // Nothing leaves the machine: only the resource root is answered.
+  await context.route('**/*', async (route) => {
+    const url = route.request().url();
+    if (!url.startsWith(root)) return route.abort('blockedbyclient');
+    const path = url.slice(root.length - 1);
+    const found = path.startsWith('/' + fixturePrefix) ? await fixtureResource(path.slice(1).split('?')[0])
+                                                      : await harness.resource(path);
+    if (!found) return route.abort('failed');
+    return route.fulfill({ status: 200, contentType: found.mimeType, body: found.body });
+  });
+
+  await context.addInitScript(fakeNative ? postToFake(fakeNative.toString()) : postToHarness);
+  for (const script of harness.scripts) await context.addInitScript(script);
+
+  const page = context.pages()[0] ?? await context.newPage();
+  if (!fakeNative) {
+    await context.exposeBinding('__marivelt_post', (source, message) => { harness.post(message); });
+    harness.onEvaluate((script) => page.evaluate(script).catch(() => {}));
+  }
+  const startUrl = harness.startUrl ? root + harness.startUrl.slice(editorRoot.length) : root;
+  return new View(context, page, harness, startUrl);
+}
