@@ -1,8 +1,11 @@
 #!/bin/bash
 # The standalone program keeps the instrument's state in its settings file at exit and restores it at
-# the next start. Needs an X display (the test command runs the suite under Xvfb).
+# the next start. Each run ends by the window's close button (as a user does) or by a signal, as Ctrl-C
+# in a terminal or a session manager ends it. Needs an X display (the test command runs the suite under
+# Xvfb). Usage: restores_state.sh <program> [close|INT|TERM]
 set -u
 program="$1"
+quit_by="${2:-close}"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 source "$(dirname "$0")/display.sh"
@@ -10,13 +13,14 @@ require_display
 
 home=$(mktemp -d)
 settings="$home/.config/$title.settings"
-trap 'rm -rf "$home"' EXIT
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 
-# Starts the program, waits for its window, then closes the window as a user does (the program saves
-# its state from the close button).
+# Starts the program, waits for its window, then ends it the chosen way (the program saves its state
+# on the way out).
 run_once() {
     HOME="$home" "$program" > "$home/out.log" 2>&1 &
-    local pid=$!
+    pid=$!
     local window=""
     for _ in $(seq 1 100); do
         window=$(find_window)
@@ -24,7 +28,11 @@ run_once() {
         sleep 0.2
     done
     sleep 0.5
-    [ -n "$window" ] && wmctrl -i -c "$window"
+    if [ "$quit_by" = close ]; then
+        [ -n "$window" ] && wmctrl -i -c "$window"
+    else
+        kill -s "$quit_by" "$pid"
+    fi
     for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
@@ -34,7 +42,8 @@ run_once() {
         echo "the program did not quit" >&2
         exit 1
     fi
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || { echo "the program quit with status $? ($quit_by)" >&2; cat "$home/out.log" >&2; exit 1; }
+    pid=""
 }
 
 run_once
