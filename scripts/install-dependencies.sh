@@ -10,6 +10,7 @@ packages=(
     xvfb xauth openbox xdotool x11-utils wmctrl
     libgtk-3-dev libwebkit2gtk-4.0-dev zip imagemagick
     chromium nodejs
+    libjack-jackd2-dev jackd2
 )
 
 missing=()
@@ -25,8 +26,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     echo "installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # Another install may hold the package manager's lock: wait for it.
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 "$root/tests/page/install.sh"
