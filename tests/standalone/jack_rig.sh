@@ -165,14 +165,11 @@ rig_stop() {
 }
 
 # Should the test script be killed outright (no trap runs), this ends what the rig started.
+rig_watchdog_pid=""
 (
     trap '' INT TERM
     while kill -0 $$ 2>/dev/null && [ -d "$rig_dir" ]; do sleep 1; done
-    if [ -f "$rig_dir/pids" ]; then
-        for pid in $(tac "$rig_dir/pids"); do rig_ours "$pid" && kill -KILL "$pid"; done
-        rm -f /dev/shm/jack_"$rig_server"_* /dev/shm/jack_sem.*_"$rig_server"_*
-        rm -rf "$rig_dir"
-    fi
+    rig_stop
 ) > /dev/null 2>&1 &
 rig_watchdog_pid=$!
 disown "$rig_watchdog_pid"
