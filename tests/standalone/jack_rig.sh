@@ -3,7 +3,7 @@
 # an X display (the suite's test command gives one) and should hold ctest's "display" resource lock:
 #
 #   source tests/standalone/jack_rig.sh
-#   rig_start_server                  starts jackd under a name of its own, in the rig's private folder
+#   rig_start_server                  starts jackd under a name of its own (48 kHz, periods of 1024)
 #   rig_start_program PROGRAM         starts PROGRAM with the rig's home folder and waits for its window;
 #                                     the first start writes a settings file that selects JACK (output
 #                                     "system"), later starts keep what the program saved; with no server
