@@ -238,6 +238,10 @@ TEST_F (LibraryFixture, HostileFilesAreSkippedWithoutStallingTheScan)
                                     "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"> "
                                     "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>\n<marivelt name=\"&c;\"/>");
 
+    // Nested deep enough to overflow the parser's stack, yet under the size limit.
+    writeFile ("Deep.marivelt", "<marivelt name=\"Deep\">" + juce::String::repeatedString ("<p>", 100000)
+                                    + juce::String::repeatedString ("</p>", 100000) + "</marivelt>");
+
     const auto presets = finishesWithin (std::chrono::seconds (20), [this] { return UserPresetLibrary (folder).presets; });
     ASSERT_EQ (presets.size(), 1u);
     EXPECT_EQ (presets.front().name, "Valid");
