@@ -37,6 +37,17 @@ struct Biquad : SectionCoefficients<float>
         s2 = 0.0f;
     }
 
+    // Sets the state that holding a constant input leaves behind, and returns the output it then
+    // gives, so that a section started on a steady signal does not ring.
+    float settleAt (float input) noexcept
+    {
+        const float denominator = 1.0f + a1 + a2;
+        const float output = denominator != 0.0f ? (b0 + b1 + b2) * input / denominator : 0.0f;
+        s1 = output - b0 * input;
+        s2 = b2 * input - a2 * output;
+        return output;
+    }
+
     // The designs set the coefficients only; the state carries on. The frequency is held to
     // 10 Hz .. 0.45 x sample rate and Q to at least 0.05.
     void setLowPass (double sampleRate, float frequency, float q) noexcept;

@@ -57,6 +57,22 @@ void DistortionUnit::reset() noexcept
         tapeState[c] = 0.0f;
         dcLastIn[c] = dcLastOut[c] = 0.0f;
     }
+    settled = false;
+}
+
+void DistortionUnit::settleAtRest() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        float unusedTapeState = 0.0f;
+        float rest = shapeSample (shape, 0.0f, unusedTapeState);
+        if (filterOn && postFilter)
+            rest = highPass[c].settleAt (rest);
+        toneFilters[c].state = rest;
+        dcLastIn[c] = rest;
+        dcLastOut[c] = 0.0f;
+    }
+    settled = true;
 }
 
 void DistortionUnit::setParameters (const EffectParams& params) noexcept
@@ -84,6 +100,9 @@ void DistortionUnit::process (float* left, float* right, int numSamples) noexcep
 {
     if (mix <= bypassMix)
         return;
+    // Settled here, not at the reset, so that the shape and filter of the block after it count.
+    if (! settled)
+        settleAtRest();
 
     const bool filterBefore = filterOn && ! postFilter;
     const bool filterAfter = filterOn && postFilter;

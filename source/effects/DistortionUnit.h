@@ -29,6 +29,10 @@ struct DistortionUnit
     // The transfer curve of one shape; only the tape shape keeps state, its smoother.
     static float shapeSample (int shape, float y, float& tapeState) noexcept;
 
+    // Silence in leaves the shaper's output at its value for 0, the tube's bias: the filters after it
+    // start where that constant leaves them, or a reset would start a DC step into the blocker.
+    void settleAtRest() noexcept;
+
     double sampleRate = 48000.0;
     float driveGain = 1.0f;
     float outputGain = 1.0f;
@@ -37,6 +41,7 @@ struct DistortionUnit
     int shape = tube;
     bool filterOn = false;
     bool postFilter = false;
+    bool settled = false; // false from a reset until the first block that processes
     Biquad highPass[2];
     OnePole toneFilters[2];
     float dcLastIn[2] {}, dcLastOut[2] {};

@@ -129,19 +129,38 @@ TEST (Distortion, FilterSwitchPlacesTheHighPassBeforeOrAfterTheShaper)
     EXPECT_EQ (std::memcmp (off.data(), offWithPost.data(), off.size() * sizeof (float)), 0) << "post without the filter";
 }
 
+// The filters start where the bias leaves them with silence in: a reset used to start a DC step at the
+// bias into the blocker, a thump of about -29 dBFS that rang for a second.
 TEST (Distortion, DcBlockerDrainsTheTubeBiasAndMixKeepsTheDryPart)
 {
     struct Case
     {
         float input, mix, settled;
+        bool stepAtOnset;
     };
-    const Case cases[] { { 0.0f, 1.0f, 0.0f }, { 0.3f, 1.0f, 0.0f }, { 0.3f, 0.5f, 0.15f } };
+    const Case cases[] { { 0.0f, 1.0f, 0.0f, false }, { 0.3f, 1.0f, 0.0f, true }, { 0.3f, 0.5f, 0.15f, true } };
 
     for (const auto& c : cases)
     {
         auto unit = preparedDistortion ({ .shape = DistortionUnit::tube, .mix = c.mix });
         const auto out = processBothChannels (unit, std::vector<float> (96000, c.input));
-        EXPECT_GT (std::abs (out.front() - c.settled), 0.05f) << c.input << ", mix " << c.mix;
+        EXPECT_EQ (std::abs (out.front() - c.settled) > 0.05f, c.stepAtOnset) << c.input << ", mix " << c.mix;
         EXPECT_NEAR (out.back(), c.settled, 1.0e-5f) << c.input << ", mix " << c.mix;
+    }
+
+    // After a reset, silence in is silence out, with the high-pass before or after the shaper too.
+    for (const auto& [filter, post] : { std::pair { false, false }, std::pair { true, false }, std::pair { true, true } })
+    {
+        auto unit = preparedDistortion ({ .drive = 0.7f, .resonance = 0.8f, .filter = filter, .post = post, .shape = DistortionUnit::tube });
+        juce::Random random (7);
+        std::vector<float> noise (4800);
+        for (auto& x : noise)
+            x = random.nextFloat() - 0.5f;
+        processBothChannels (unit, noise);
+        unit.reset();
+        float peak = 0.0f;
+        for (const float x : processBothChannels (unit, std::vector<float> (4800, 0.0f)))
+            peak = std::max (peak, std::abs (x));
+        EXPECT_LT (peak, 1.0e-6f) << "filter " << filter << ", post " << post;
     }
 }

@@ -160,9 +160,10 @@ struct EffectProperties
     float peakLimit = 8.0f;         // no output sample of the robustness sweep goes beyond this
     double tailSeconds = 1.0;       // after the input stops, the output is below tailFloor within this
     bool bypassesAtMixZero = false; // Mix 0 at the default knobs leaves every block bit-identical
-    bool silentAfterReset = true;   // after reset, silence in gives exact zeros out
+    float resetFloor = 0.0f;        // after reset, silence in gives no sample beyond this; above 0 only for a unit with a noise floor of its own
     float tailFloor = 1.0e-6f;      // the level the tail falls below; higher only for a unit with a noise floor of its own
     bool repeatsAfterRePreparation = true; // false only for a unit whose settings glide on from before a new prepare
+    bool channelsAlike = true;      // the same input on both channels gives the same output on both
 };
 
 struct EffectCase
@@ -381,6 +382,18 @@ inline void checkResetSilences (const EffectCase& effect)
 
     rig->reset();
     const auto after = render (*rig, 64, makeSignal (Signal::silence, 48000.0, 0.25), steady (wet)).output;
-    EXPECT_EQ (peakOf (after), 0.0f);
+    EXPECT_LE (peakOf (after), effect.properties.resetFloor);
+}
+
+// A unit that treats its channels alike must give both the same settings: fed one signal on both
+// channels under jumping controls, it gives the same bits on both.
+inline void checkChannelsAlike (const EffectCase& effect)
+{
+    auto input = makeSignal (Signal::noise, 48000.0, 0.5);
+    input.right = input.left;
+    auto rig = effect.makeRig();
+    rig->prepare (48000.0);
+    const auto result = render (*rig, 64, input, randomJumps()).output;
+    EXPECT_TRUE (result.left == result.right);
 }
 } // namespace effect_fixture
