@@ -14,9 +14,9 @@ float gainForDecibels (float decibels) noexcept
 }
 
 // A parameter the layout lacks reads as 0.
-float rawValue (const std::atomic<float>* value) noexcept
+float readOrZero (FiniteParameter* parameter) noexcept
 {
-    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+    return parameter != nullptr ? parameter->read() : 0.0f;
 }
 
 float softClipOutput (float x) noexcept
@@ -35,12 +35,15 @@ MariveltAudioProcessor::MariveltAudioProcessor()
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             if (auto* raw = parameters.getRawParameterValue (withId->paramID))
-                parameterValues.emplace (std::string_view (withId->paramID.toRawUTF8()), raw);
+                parameterValues.try_emplace (std::string_view (withId->paramID.toRawUTF8()), *raw);
 
     for (int module = 0; module < numEffectModules; ++module)
         for (size_t k = 0; k < moduleParameterSuffixes.size(); ++k)
-            moduleParameters[static_cast<size_t> (module)][k] =
-                parameters.getRawParameterValue (juce::String (getModuleId (module)) + moduleParameterSuffixes[k]);
+        {
+            const auto id = juce::String (getModuleId (module)) + moduleParameterSuffixes[k];
+            const auto found = parameterValues.find (std::string_view (id.toRawUTF8()));
+            moduleParameters[static_cast<size_t> (module)][k] = found != parameterValues.end() ? &found->second : nullptr;
+        }
 
     if (const int defaultProgram = getDefaultProgramIndex(); defaultProgram > 0)
         applyPreset (defaultProgram);
@@ -63,10 +66,10 @@ void MariveltAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
         buffer->setSize (2, maximumBlockSize);
     parallelWeightBuffer.setSize (1, maximumBlockSize);
     fadesPrimed = false;
-    engineBuffer.setSize (2, maximumBlockSize + 8);
+    engineBuffer.setSize (2, maximumBlockSize);
 
     outputGain.reset (static_cast<int> (std::floor (0.02 * sampleRate)));
-    outputGain.setCurrentAndTargetValue (gainForDecibels (getParameterValue ("volume")));
+    outputGain.setCurrentAndTargetValue (gainForDecibels (readParameter ("volume")));
 }
 
 void MariveltAudioProcessor::releaseResources()
@@ -80,19 +83,28 @@ void MariveltAudioProcessor::releaseResources()
 
 void MariveltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const int numSamples = std::min (buffer.getNumSamples(), engineBuffer.getNumSamples());
+    buffer.clear();
+    const int chunkSize = engineBuffer.getNumSamples();
+    if (chunkSize == 0)
+        return; // not prepared
 
+    const int total = buffer.getNumSamples();
+    for (int start = 0; start == 0 || start < total; start += chunkSize)
+        processChunk (buffer, midi, start, std::min (chunkSize, total - start));
+}
+
+void MariveltAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int start, int numSamples) noexcept
+{
     consumeRequests();
     const bool frozen = programFadeRemaining > 0;
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
 
     takeHostTempo();
     if (! frozen)
         pushParametersToEngine();
 
     engineBuffer.clear (0, numSamples);
-    renderEngine (midi, numSamples);
+    renderEngine (midi, start, numSamples, start + numSamples >= buffer.getNumSamples());
     runEffectSection (engineBuffer.getWritePointer (0), engineBuffer.getWritePointer (1), numSamples, frozen);
 
     const float peak = applyOutputStage (engineBuffer.getWritePointer (0), engineBuffer.getWritePointer (1), numSamples, frozen);
@@ -100,7 +112,7 @@ void MariveltAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     for (int channel = 0; channel < std::min (buffer.getNumChannels(), 2); ++channel)
         if (numSamples > 0)
-            buffer.copyFrom (channel, 0, engineBuffer, channel, 0, numSamples);
+            buffer.copyFrom (channel, start, engineBuffer, channel, 0, numSamples);
 
     uint64_t lowNotes = 0, highNotes = 0;
     engine.getHeldNoteMask (lowNotes, highNotes);
@@ -141,15 +153,18 @@ void MariveltAudioProcessor::takeHostTempo() noexcept
                 hostBpm = *bpm;
 }
 
-void MariveltAudioProcessor::renderEngine (const juce::MidiBuffer& midi, int numSamples) noexcept
+void MariveltAudioProcessor::renderEngine (const juce::MidiBuffer& midi, int start, int numSamples, bool lastChunk) noexcept
 {
     auto* left = engineBuffer.getWritePointer (0);
     auto* right = engineBuffer.getWritePointer (1);
     int rendered = 0;
 
-    for (const auto metadata : midi)
+    for (auto it = start == 0 ? midi.begin() : midi.findNextSamplePosition (start); it != midi.end(); ++it)
     {
-        const int position = juce::jlimit (0, numSamples, metadata.samplePosition);
+        const auto metadata = *it;
+        if (! lastChunk && metadata.samplePosition >= start + numSamples)
+            break;
+        const int position = juce::jlimit (0, numSamples, metadata.samplePosition - start);
         if (position > rendered)
         {
             engine.renderBlock (left + rendered, right + rendered, position - rendered);
@@ -203,14 +218,14 @@ void MariveltAudioProcessor::runEffectSection (float* left, float* right, int nu
     const double sampleRate = getSampleRate();
     const float fadeStep = static_cast<float> (1.0 / std::max (0.01 * sampleRate, 1.0));
 
-    const bool fxOn = frozen ? fxOnLatched : getParameterValue ("fxOn") > 0.5f;
+    const bool fxOn = frozen ? fxOnLatched : readParameter ("fxOn") > 0.5f;
     fxOnLatched = fxOn;
 
     if (! fadesPrimed)
     {
         fxFade = fxOn ? 1.0f : 0.0f;
         for (size_t module = 0; module < moduleFades.size(); ++module)
-            moduleFades[module] = rawValue (moduleParameters[module][numModuleParameters - 1]) > 0.0f ? 1.0f : 0.0f;
+            moduleFades[module] = readOrZero (moduleParameters[module][numModuleParameters - 1]) > 0.0f ? 1.0f : 0.0f;
         fadesPrimed = true;
     }
 
@@ -229,8 +244,8 @@ void MariveltAudioProcessor::runEffectSection (float* left, float* right, int nu
     bool parallel = parallelLatched;
     if (! frozen)
     {
-        toneStage.setParameters (getParameterValue ("drive") * 0.1f, getParameterValue ("toneLow"), getParameterValue ("toneHigh"));
-        parallel = static_cast<int> (getParameterValue ("fxRouting")) == 1;
+        toneStage.setParameters (readParameter ("drive") * 0.1f, readParameter ("toneLow"), readParameter ("toneHigh"));
+        parallel = static_cast<int> (readParameter ("fxRouting")) == 1;
     }
     toneStage.process (left, right, numSamples);
     parallelLatched = parallel;
@@ -338,10 +353,10 @@ void MariveltAudioProcessor::runEffectSection (float* left, float* right, int nu
     }
 }
 
-bool MariveltAudioProcessor::readModuleSettings (int module, EffectType& type, EffectParams& params) const noexcept
+bool MariveltAudioProcessor::readModuleSettings (int module, EffectType& type, EffectParams& params) noexcept
 {
-    const auto& raw = moduleParameters[static_cast<size_t> (module)];
-    auto value = [&raw] (size_t k) { return rawValue (raw[k]); };
+    const auto& values = moduleParameters[static_cast<size_t> (module)];
+    auto value = [&values] (size_t k) { return readOrZero (values[k]); };
     auto unit = [] (float plain) { return juce::jlimit (0.0f, 1.0f, plain * 0.1f); };
 
     const auto variants = getModuleVariants (module);
@@ -394,7 +409,7 @@ void MariveltAudioProcessor::mixParallelSum (float* left, float* right, int numS
 float MariveltAudioProcessor::applyOutputStage (float* left, float* right, int numSamples, bool frozen) noexcept
 {
     if (! frozen)
-        outputGain.setTargetValue (gainForDecibels (getParameterValue ("volume")));
+        outputGain.setTargetValue (gainForDecibels (readParameter ("volume")));
 
     float* channels[2] { left, right };
     float peak = 0.0f;
@@ -484,7 +499,7 @@ void MariveltAudioProcessor::resetEffects() noexcept
         slot.reset();
     // The volume target stood still during a program fade; the new program starts at its own volume,
     // not the old one's, or its first notes would come out at the wrong level for 20 ms.
-    outputGain.setCurrentAndTargetValue (gainForDecibels (getParameterValue ("volume")));
+    outputGain.setCurrentAndTargetValue (gainForDecibels (readParameter ("volume")));
     fadesPrimed = false;
     outputDcLastIn = {};
     outputDcLastOut = {};
@@ -626,12 +641,29 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
     return parseUntrustedXml (juce::String::fromUTF8 (bytes + 8, std::min (sizeInBytes - 8, length)));
 }
+
+// The program index a state stores; an absent one is 0, and anything but a plain integer is no
+// program at all.
+int readProgramIndex (const juce::XmlElement& xml)
+{
+    if (! xml.hasAttribute ("preset"))
+        return 0;
+    const auto text = xml.getStringAttribute ("preset").trim();
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+    if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+        return -1;
+    return text.getIntValue();
+}
 } // namespace
 
 void MariveltAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     state.setProperty ("preset", isInProgramList (currentProgram) ? currentProgram : -1, nullptr);
+    // A host's NaN sits in the tree; the state keeps what the sound kept.
+    for (auto entry : state)
+        if (! std::isfinite (static_cast<double> (entry.getProperty ("value"))))
+            entry.setProperty ("value", getParameterValue (entry.getProperty ("id").toString().toRawUTF8()), nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -639,28 +671,29 @@ void MariveltAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void MariveltAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto xml = readStateXml (data, sizeInBytes);
-    if (xml == nullptr)
-        return;
-
-    auto state = juce::ValueTree::fromXml (*xml);
-    if (! state.isValid() || ! state.hasType (parameters.state.getType()))
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return;
 
     // An index the list does not hold is no program: editors show "INIT", and a VST3 wrapper must not
     // map it onto one of its programs and apply that over the restored values.
-    const int preset = state.getProperty ("preset", 0);
+    const int preset = readProgramIndex (*xml);
     currentProgram = isInProgramList (preset) ? preset : -1;
 
-    migrateLegacySlots (state);
-    foldModuleOnIntoMix (state);
+    auto entries = readStateEntries (*xml, [this] (const juce::String& id) { return parameters.getParameter (id) != nullptr; });
+    migrateLegacySlots (entries);
+    foldModuleOnIntoMix (entries);
 
+    // In the order the framework keeps them, so that a saved state loads and saves again unchanged.
     // The framework resets a parameter the state does not mention; it keeps its present value instead.
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! state.getChildWithProperty ("id", ranged->paramID).isValid())
-                state.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->paramID },
-                                                               { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
-                                   nullptr);
+    juce::ValueTree state (parameters.state.getType());
+    for (const auto& present : parameters.copyState())
+    {
+        const auto id = present.getProperty ("id").toString();
+        const auto entry = findParameterChild (entries, id);
+        state.appendChild (entry.isValid() ? entry.createCopy()
+                                           : juce::ValueTree ("PARAM", { { "id", id }, { "value", getParameterValue (id.toRawUTF8()) } }),
+                           nullptr);
+    }
 
     parameters.replaceState (state);
     presetGeneration.fetch_add (1);
@@ -687,37 +720,43 @@ void MariveltAudioProcessor::releaseEditorNotes() {}
 float MariveltAudioProcessor::getParameterValue (const char* id) const noexcept
 {
     const auto found = parameterValues.find (std::string_view (id));
-    return found != parameterValues.end() ? found->second->load (std::memory_order_relaxed) : 0.0f;
+    return found != parameterValues.end() ? found->second.peek() : 0.0f;
+}
+
+float MariveltAudioProcessor::readParameter (const char* id) noexcept
+{
+    const auto found = parameterValues.find (std::string_view (id));
+    return found != parameterValues.end() ? found->second.read() : 0.0f;
 }
 
 void MariveltAudioProcessor::updateWheels() noexcept
 {
-    engine.wheelBend = juce::jlimit (-1.0f, 1.0f, midiBend + getParameterValue ("pitchWheel"));
-    engine.wheelMod = juce::jlimit (0.0f, 1.0f, midiMod + getParameterValue ("modWheel"));
+    engine.wheelBend = juce::jlimit (-1.0f, 1.0f, midiBend + readParameter ("pitchWheel"));
+    engine.wheelMod = juce::jlimit (0.0f, 1.0f, midiMod + readParameter ("modWheel"));
 }
 
 void MariveltAudioProcessor::pushParametersToEngine() noexcept
 {
-    const auto isOn = [this] (const char* id) { return getParameterValue (id) > 0.5f; };
-    const auto knob = [this] (const char* id) { return getParameterValue (id) * 0.1f; };
-    const auto pulseWidth = [this] (const char* id) { return getParameterValue (id) * 0.1f * 0.98f + 0.02f; };
+    const auto isOn = [this] (const char* id) { return readParameter (id) > 0.5f; };
+    const auto knob = [this] (const char* id) { return readParameter (id) * 0.1f; };
+    const auto pulseWidth = [this] (const char* id) { return readParameter (id) * 0.1f * 0.98f + 0.02f; };
     // The tree holds a choice's index as a float; the clamp guards the table read.
     const auto tableIndex = [this] (const char* id, const auto& table)
     {
-        return static_cast<size_t> (juce::jlimit (0, static_cast<int> (table.size()) - 1, static_cast<int> (getParameterValue (id))));
+        return static_cast<size_t> (juce::jlimit (0, static_cast<int> (table.size()) - 1, static_cast<int> (readParameter (id))));
     };
 
     updateWheels();
 
     auto& p = engine.params;
-    p.oscAFreq = getParameterValue ("oscAFreq");
+    p.oscAFreq = readParameter ("oscAFreq");
     p.oscASaw = isOn ("oscASaw");
     p.oscAPulse = isOn ("oscAPulse");
     p.oscAPW = pulseWidth ("oscAPW");
     p.oscASync = isOn ("oscASync");
 
-    p.oscBFreq = getParameterValue ("oscBFreq");
-    p.oscBFine = getParameterValue ("oscBFine");
+    p.oscBFreq = readParameter ("oscBFreq");
+    p.oscBFine = readParameter ("oscBFine");
     p.oscBSaw = isOn ("oscBSaw");
     p.oscBTri = isOn ("oscBTri");
     p.oscBPulse = isOn ("oscBPulse");
@@ -732,8 +771,8 @@ void MariveltAudioProcessor::pushParametersToEngine() noexcept
     p.cutoff = knob ("cutoff");
     p.reso = knob ("reso");
     p.filtEnvAmt = knob ("filtEnvAmt");
-    p.filtKbd = static_cast<int> (getParameterValue ("filtKbd"));
-    p.filtRev = static_cast<int> (getParameterValue ("filtRev"));
+    p.filtKbd = static_cast<int> (readParameter ("filtKbd"));
+    p.filtRev = static_cast<int> (readParameter ("filtRev"));
     p.velFilter = knob ("velFilter");
     p.velAmp = knob ("velAmp");
 
@@ -768,14 +807,14 @@ void MariveltAudioProcessor::pushParametersToEngine() noexcept
     const float glide = knob ("glide");
     p.glideTime = glide * glide * 2.0f;
     // "off" glides like "on" once the knob is up; only "legato" behaves differently.
-    p.glideMode = static_cast<int> (getParameterValue ("glideMode"));
+    p.glideMode = static_cast<int> (readParameter ("glideMode"));
     if (p.glideMode == 0 && p.glideTime > 0.0f)
         p.glideMode = 1;
 
     p.detune = knob ("detune");
     p.drift = knob ("drift");
-    p.masterTune = getParameterValue ("masterTune");
-    p.bendRange = getParameterValue ("bendRange");
+    p.masterTune = readParameter ("masterTune");
+    p.bendRange = readParameter ("bendRange");
 
     engine.setVoiceCount (voiceCountTable[tableIndex ("voices", voiceCountTable)]);
     engine.setUnison (isOn ("unison"), unisonCountTable[tableIndex ("uniVoices", unisonCountTable)]);

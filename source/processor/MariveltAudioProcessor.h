@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EffectModuleCatalogue.h"
+#include "FiniteParameter.h"
 #include "ParameterLayout.h"
 #include "effects/FxSlot.h"
 #include "effects/ToneStage.h"
@@ -53,7 +54,8 @@ public:
     // Ends every note the editor keyboard started; the edition processor has the keyboard.
     virtual void releaseEditorNotes();
 
-    // Plain value of a parameter, 0 for an id no parameter has. Safe on the audio thread: no allocation.
+    // Plain value of a parameter as the sound has it (never NaN), 0 for an id no parameter has. Any
+    // thread; no allocation.
     float getParameterValue (const char* id) const noexcept;
 
     // The engine's only parameter intake, once per block on the audio thread.
@@ -76,8 +78,8 @@ protected:
     // The stage between the engine and the output stage, in place; frozen keeps the settings of the
     // last block before a program-change fade.
     void runEffectSection (float* left, float* right, int numSamples, bool frozen) noexcept;
-    // One module's variant and record for this block from its raw parameters; true when its Mix is up.
-    bool readModuleSettings (int module, EffectType& type, EffectParams& params) const noexcept;
+    // One module's variant and record for this block from its parameters; true when its Mix is up.
+    bool readModuleSettings (int module, EffectType& type, EffectParams& params) noexcept;
     // Volume, DC blocker, non-finite guard and soft clip, in place; returns the block's peak.
     float applyOutputStage (float* left, float* right, int numSamples, bool frozen) noexcept;
 
@@ -97,9 +99,16 @@ public:
     std::array<FxSlot, numEffectModules> fxSlots;
 
 private:
+    // A host may deliver more samples than it announced; each chunk of at most the prepared size is
+    // processed as the block of a host that kept its word.
+    void processChunk (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int start, int numSamples) noexcept;
+    // The audio thread's reading of a parameter: its last finite value while the tree holds NaN.
+    float readParameter (const char* id) noexcept;
     void consumeRequests() noexcept;
     void takeHostTempo() noexcept;
-    void renderEngine (const juce::MidiBuffer& midi, int numSamples) noexcept;
+    // Renders the chunk of numSamples at start, applying the events placed in it; the first chunk
+    // takes events placed before the block and the last those placed after it.
+    void renderEngine (const juce::MidiBuffer& midi, int start, int numSamples, bool lastChunk) noexcept;
     void handleMidiEvent (const juce::MidiMessage& message) noexcept;
     void mixParallelSum (float* left, float* right, int numSamples, int count, bool anyFading) noexcept;
     void applyProgramFade (int numSamples) noexcept;
@@ -116,8 +125,8 @@ private:
     std::array<bool, numEffectModules> moduleActive {};
 
     // Keys view the parameters' own id strings, which live as long as the parameters.
-    std::unordered_map<std::string_view, std::atomic<float>*> parameterValues;
-    std::array<std::array<std::atomic<float>*, numModuleParameters>, numEffectModules> moduleParameters {};
+    std::unordered_map<std::string_view, FiniteParameter> parameterValues;
+    std::array<std::array<FiniteParameter*, numModuleParameters>, numEffectModules> moduleParameters {};
 
     int programFadeRemaining = 0;
     int programFadeLength = 0;

@@ -2,6 +2,7 @@
 #include "EffectModuleCatalogue.h"
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace
 {
@@ -43,21 +44,66 @@ void writeValue (juce::ValueTree& state, const juce::String& id, double value)
     child.setProperty (valueProperty, value, nullptr);
 }
 
+bool isSlotEntry (const juce::String& id)
+{
+    for (int slot = 1; slot <= 3; ++slot)
+        for (auto* suffix : slotSuffixes)
+            if (id == "slot" + juce::String (slot) + suffix)
+                return true;
+    return false;
+}
+
+bool isModuleOnSwitch (const juce::String& id)
+{
+    for (int module = 0; module < numEffectModules; ++module)
+        if (id == juce::String (getModuleId (module)) + "On")
+            return true;
+    return false;
+}
+
 void removeSlotEntries (juce::ValueTree& state)
 {
     for (int i = state.getNumChildren(); --i >= 0;)
     {
         const auto child = state.getChild (i);
-        const auto id = child.getProperty (idProperty).toString();
-        if (! child.hasType (parameterType) || ! id.startsWith ("slot"))
-            continue;
-        for (int slot = 1; slot <= 3; ++slot)
-            for (auto* suffix : slotSuffixes)
-                if (id == "slot" + juce::String (slot) + suffix)
-                    state.removeChild (i, nullptr);
+        if (child.hasType (parameterType) && isSlotEntry (child.getProperty (idProperty).toString()))
+            state.removeChild (i, nullptr);
     }
 }
 } // namespace
+
+juce::ValueTree readStateEntries (const juce::XmlElement& xml, const std::function<bool (const juce::String&)>& isParameter)
+{
+    juce::ValueTree state (xml.getTagName());
+    std::unordered_map<juce::String, int> positions;
+    for (auto* child : xml.getChildIterator())
+    {
+        if (child->getTagName() != parameterType.toString())
+            continue;
+        const auto id = child->getStringAttribute (idProperty);
+        const bool onSwitch = isModuleOnSwitch (id);
+        if (! (isParameter (id) || onSwitch || isSlotEntry (id)))
+            continue;
+
+        juce::ValueTree entry (parameterType);
+        entry.setProperty (idProperty, id, nullptr);
+        if (child->hasAttribute (valueProperty))
+        {
+            const auto value = child->getStringAttribute (valueProperty);
+            if (! std::isfinite (value.getDoubleValue()))
+                continue;
+            entry.setProperty (valueProperty, value, nullptr);
+        }
+
+        // The fold below reads the last copy of an on switch; everything else is read by its first.
+        const auto [position, isFirst] = positions.try_emplace (id, state.getNumChildren());
+        if (isFirst)
+            state.appendChild (entry, nullptr);
+        else if (onSwitch)
+            state.getChild (position->second).copyPropertiesFrom (entry, nullptr);
+    }
+    return state;
+}
 
 juce::ValueTree findParameterChild (const juce::ValueTree& state, const juce::String& id)
 {

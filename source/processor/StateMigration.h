@@ -1,8 +1,15 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <functional>
 
-// Edits to a loaded state tree, before it replaces the parameter tree's state.
+// Reading a saved state's entries, and edits to them before they replace the parameter tree's state.
+
+// The "PARAM" entries of a saved state that the instrument reads: parameters, by their first copy,
+// and the entries of older layouts that the edits below turn into parameters, each with its id and
+// value only. Everything else is dropped, so a bloated state cannot bloat every later save. A value
+// that is not a finite number counts as missing.
+juce::ValueTree readStateEntries (const juce::XmlElement& xml, const std::function<bool (const juce::String&)>& isParameter);
 
 // The first "PARAM" child whose "id" is exactly the given id; invalid when there is none.
 juce::ValueTree findParameterChild (const juce::ValueTree& state, const juce::String& id);

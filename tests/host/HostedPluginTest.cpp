@@ -263,3 +263,77 @@ TEST (HostedPlugin, StateRestoresIntoAFreshInstanceAndAStrayProgramIndexAppliesN
         }
     }
 }
+
+// A host automating NaN crashed the engine (resonance) or silenced it until a program change
+// (cutoff and others). Each parameter in turn goes to NaN for a block and back: the output matches
+// an instance that never saw the NaN, during and after.
+TEST (HostedPlugin, NaNAutomationOfAnyParameterChangesNothingAndAGoodValueFollowsAtOnce)
+{
+    auto probe = HostedPlugin::instantiate (48000.0, 256);
+    auto reference = HostedPlugin::instantiate (48000.0, 256);
+    ASSERT_NE (probe, nullptr);
+    ASSERT_NE (reference, nullptr);
+    const auto probed = HostedPlugin::ownParameters (*probe);
+    const auto referenced = HostedPlugin::ownParameters (*reference);
+    TolvarinProcessor layout;
+    ASSERT_EQ (probed.size(), layout.getParameters().size());
+
+    // Every module at half mix, so that the effects take their knobs too.
+    for (int i = 0; i < probed.size(); ++i)
+    {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (layout.getParameters()[i])->paramID;
+        if (id == "fxOn" || (id.startsWith ("m") && id.endsWith ("Mix")))
+            for (auto* parameter : { probed[i], referenced[i] })
+                parameter->setValue (id == "fxOn" ? 1.0f : 0.5f);
+    }
+
+    juce::AudioBuffer<float> probeBuffer (2, 256), referenceBuffer (2, 256);
+    const auto blockMatches = [&] (juce::MidiBuffer midi)
+    {
+        auto referenceMidi = midi;
+        probe->processBlock (probeBuffer, midi);
+        reference->processBlock (referenceBuffer, referenceMidi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (probeBuffer.getSample (channel, i)) || probeBuffer.getSample (channel, i) != referenceBuffer.getSample (channel, i))
+                    return false;
+        return true;
+    };
+
+    for (auto* instance : { probe.get(), reference.get() })
+        instance->prepareToPlay (48000.0, 256);
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 57, 1.0f), 0);
+    ASSERT_TRUE (blockMatches (note));
+
+    // The framework rounds a choice's or a whole number's NaN to its first item, a value like any
+    // other: those go last and need only stay finite, since they may change the sound.
+    const auto roundsNaN = [&layout] (int i)
+    {
+        auto* parameter = layout.getParameters()[i];
+        return dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr || dynamic_cast<juce::AudioParameterInt*> (parameter) != nullptr;
+    };
+    const auto finite = [&probeBuffer]
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (probeBuffer.getSample (channel, i)))
+                    return false;
+        return true;
+    };
+    for (const bool rounded : { false, true })
+        for (int i = 0; i < probed.size(); ++i)
+        {
+            if (roundsNaN (i) != rounded)
+                continue;
+            const float value = probed[i]->getValue();
+            probed[i]->setValue (std::numeric_limits<float>::quiet_NaN());
+            const bool matchesAtNaN = blockMatches ({});
+            ASSERT_TRUE (rounded ? finite() : matchesAtNaN) << probed[i]->getName (100) << " at NaN";
+            probed[i]->setValue (value);
+            referenced[i]->setValue (value);
+            const bool matchesAfter = blockMatches ({});
+            ASSERT_TRUE (rounded ? finite() : matchesAfter) << probed[i]->getName (100) << " set back";
+        }
+    EXPECT_GT (probeBuffer.getMagnitude (0, 256), 0.01f) << "still sounding";
+}

@@ -90,6 +90,11 @@ TEST (AudioBlock, MidiMessagesReachTheEngine)
         std::function<bool (TolvarinProcessor&)> holds;
     };
     auto sounding = [] (TolvarinProcessor& p) { return p.activeVoiceCount.load() > 0; };
+    // The default release keeps a released voice counted: this asks whether the key is still down.
+    auto keyDown = [] (TolvarinProcessor& p) {
+        return std::any_of (p.engine.voices.begin(), p.engine.voices.end(),
+                            [] (const Voice& v) { return v.isSounding() && v.note == 60 && ! v.released; });
+    };
     auto silent = [] (TolvarinProcessor& p) { return p.activeVoiceCount.load() == 0; };
     auto wheels = [] (float bend, float mod) {
         return [=] (TolvarinProcessor& p) { return std::abs (p.midiBend - bend) < 1.0e-4f && std::abs (p.midiMod - mod) < 1.0e-4f; };
@@ -98,7 +103,7 @@ TEST (AudioBlock, MidiMessagesReachTheEngine)
     const Case cases[] {
         { "controller 120 silences at once", { M::controllerEvent (1, 120, 0) }, silent },
         { "controller 123 lets tails ring", { M::controllerEvent (1, 123, 0) }, sounding },
-        { "a note-off on another channel is another key", { M::noteOff (2, 60) }, sounding },
+        { "a note-off on another channel is another key", { M::noteOff (2, 60) }, keyDown },
         { "bend up", { M::pitchWheel (3, 16383) }, wheels (8191.0f / 8192.0f, 0.0f) },
         { "bend down", { M::pitchWheel (16, 0) }, wheels (-1.0f, 0.0f) },
         { "controller 1", { M::controllerEvent (5, 1, 127) }, wheels (0.0f, 1.0f) },
@@ -134,6 +139,71 @@ TEST (AudioBlock, MidiMessagesReachTheEngine)
         chord.emplace_back (0, M::noteOn (channel, 60, 1.0f));
     play (*processor, chord, 512, 512);
     EXPECT_GT (processor->activeVoiceCount.load(), 1) << "the same key on other channels is another press";
+}
+
+// A host may deliver more than it announced: the processor used to write past its buffers and fall
+// silent after the announced size. The block must render as the announced-size blocks it spans.
+TEST (AudioBlock, BlocksLongerThanPreparedRenderAsThePreparedSizeWould)
+{
+    using M = juce::MidiMessage;
+    const Events events { { 10, M::noteOn (1, 60, 0.8f) }, { 300, M::noteOn (2, 64, 0.7f) }, { 511, M::noteOn (3, 67, 0.9f) },
+                          { 1300, M::noteOff (1, 60) }, { 2047, M::pitchWheel (1, 12000) } };
+    auto kept = prepared (48000.0, 256);
+    auto longer = prepared (48000.0, 256);
+    const auto expected = play (*kept, events, 4096, 256);
+    const auto got = play (*longer, events, 4096, 1024);
+    EXPECT_GT (got.peak, 0.01f);
+    EXPECT_TRUE (got.left == expected.left && got.right == expected.right);
+}
+
+// A host may automate NaN. Resonance at NaN crashed the engine, cutoff and others silenced it until
+// a program change, and the effects kept it: the sound must go on with the last finite value, and
+// the next finite one must sound as if nothing had happened.
+TEST (AudioBlock, NaNFromTheHostKeepsTheLastFiniteValue)
+{
+    auto probe = prepared (48000.0, 256);
+    auto reference = prepared (48000.0, 256);
+    for (auto* processor : { probe.get(), reference.get() })
+    {
+        processor->parameters.getParameter ("fxOn")->setValueNotifyingHost (1.0f);
+        for (int module = 0; module < numEffectModules; ++module)
+            processor->setPlainValue (juce::String (getModuleId (module)) + "Mix", 5.0f);
+    }
+    auto block = [] (TolvarinProcessor& processor, const Events& events = {}) { return play (processor, events, 256, 256); };
+    const Events note { { 0, juce::MidiMessage::noteOn (1, 57, 1.0f) } };
+    block (*probe, note);
+    block (*reference, note);
+
+    // The framework rounds a choice's or a whole number's NaN to its first item, a value like any
+    // other; those go last, since they may change the sound.
+    const auto& probed = probe->getParameters();
+    const auto roundsNaN = [] (juce::AudioProcessorParameter* p)
+    { return dynamic_cast<juce::AudioParameterChoice*> (p) != nullptr || dynamic_cast<juce::AudioParameterInt*> (p) != nullptr; };
+    for (const bool rounded : { false, true })
+        for (int i = 0; i < probed.size(); ++i)
+        {
+            if (roundsNaN (probed[i]) != rounded)
+                continue;
+            const auto name = probed[i]->getName (100);
+            const float value = probed[i]->getValue();
+            probed[i]->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+            const auto during = block (*probe);
+            const auto expectedDuring = block (*reference);
+            ASSERT_TRUE (during.finite) << name;
+
+            probed[i]->setValueNotifyingHost (value);
+            reference->getParameters()[i]->setValueNotifyingHost (value);
+            const auto after = block (*probe);
+            const auto expectedAfter = block (*reference);
+            if (rounded)
+            {
+                ASSERT_TRUE (after.finite) << name;
+                continue;
+            }
+            ASSERT_TRUE (during.left == expectedDuring.left && during.right == expectedDuring.right) << name << " at NaN";
+            ASSERT_TRUE (after.left == expectedAfter.left && after.right == expectedAfter.right) << name << " set back";
+        }
+    EXPECT_GT (block (*probe).peak, 0.01f) << "still sounding";
 }
 
 TEST (AudioBlock, EventsAtOnePositionKeepTheirOrderAndStrayPositionsAreClamped)

@@ -138,6 +138,9 @@ TEST (State, UnusableBlocksChangeNothing)
         { "garbage", juce::MemoryBlock ("\\x56\\x43\\x32\\x21garbage that is no xml at all", 40) },
         { "another root", blockFor ("<OTHER preset=\"3\"><PARAM id=\"cutoff\" value=\"1\"/></OTHER>") },
         { "a document type", rawBlock ("<?xml version=\"1.0\"?><!DOCTYPE MARIVELT [<!ENTITY a \"1\">]><MARIVELT preset=\"3\"><PARAM id=\"cutoff\" value=\"1\"/></MARIVELT>") },
+        // Deep enough to overflow the parser's stack.
+        { "nested 100,000 deep", rawBlock ("<MARIVELT preset=\"3\">" + juce::String::repeatedString ("<a>", 100000)
+                                           + juce::String::repeatedString ("</a>", 100000) + "</MARIVELT>") },
     };
 
     for (const auto& [what, block] : cases)
@@ -163,19 +166,95 @@ TEST (State, MissingEntriesKeepPresentValuesAndAnEntryWithoutValueGivesTheDefaul
 
     auto state = paramTree ({});
     state.appendChild (juce::ValueTree ("PARAM", { { "id", "reso" } }), nullptr);
-    state.appendChild (juce::ValueTree ("PARAM", { { "id", "noSuchParameter" }, { "value", 3.0 } }), nullptr);
     load (processor, blockFor (state));
 
     EXPECT_EQ (processor.getCurrentProgram(), 0) << "no preset attribute";
     EXPECT_FLOAT_EQ (processor.getParameterValue ("cutoff"), 2.5f);
     auto* reso = processor.parameters.getParameter ("reso");
     EXPECT_FLOAT_EQ (processor.getParameterValue ("reso"), reso->convertFrom0to1 (reso->getDefaultValue()));
-    EXPECT_TRUE (findParameterChild (processor.parameters.copyState(), "noSuchParameter").isValid()) << "unknown entries are kept";
+}
+
+// NaN in a state crashed the engine (resonance) or silenced it, and went on into every later save.
+TEST (State, EntriesThatAreNoFiniteNumberCountAsMissing)
+{
+    StateProbe processor;
+    processor.setPlainValue ("reso", 7.5f);
+    processor.setPlainValue ("cutoff", 2.5f);
+    processor.setPlainValue ("mDriveA", 3.0f);
+    load (processor, rawBlock ("<MARIVELT preset=\"3\"><PARAM id=\"reso\" value=\"nan\"/><PARAM id=\"cutoff\" value=\"inf\"/>"
+                               "<PARAM id=\"mDriveA\" value=\"-inf\"/><PARAM id=\"glide\" value=\"4\"/></MARIVELT>"));
+    EXPECT_FLOAT_EQ (processor.getParameterValue ("reso"), 7.5f);
+    EXPECT_FLOAT_EQ (processor.getParameterValue ("cutoff"), 2.5f);
+    EXPECT_FLOAT_EQ (processor.getParameterValue ("mDriveA"), 3.0f);
+    EXPECT_FLOAT_EQ (processor.getParameterValue ("glide"), 4.0f);
+
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    float peak = 0.0f;
+    for (int block = 0; block < 8; ++block)
+    {
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        peak = std::max (peak, buffer.getMagnitude (0, 256));
+    }
+    EXPECT_GT (peak, 0.01f);
+}
+
+// A host's NaN sits in the parameter tree; a save stores the value the sound kept instead.
+TEST (State, ASaveStoresNoNaN)
+{
+    StateProbe processor;
+    processor.prepareToPlay (48000.0, 256);
+    processor.setPlainValue ("cutoff", 3.0f);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    processor.parameters.getParameter ("cutoff")->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    processor.processBlock (buffer, midi);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (xml, nullptr);
+    for (auto* entry : xml->getChildIterator())
+        EXPECT_TRUE (std::isfinite (entry->getDoubleAttribute ("value"))) << entry->getStringAttribute ("id");
+    EXPECT_DOUBLE_EQ (xml->getChildByAttribute ("id", "cutoff")->getDoubleAttribute ("value"), 3.0);
+}
+
+// Unknown elements and attributes were kept and written into every later save, which then took
+// minutes for a state with many attributes.
+TEST (State, ALoadKeepsOnlyTheParametersAndTheProgram)
+{
+    juce::String bloated = "<MARIVELT preset=\"12\"";
+    for (int i = 0; i < 2000; ++i)
+        bloated << " a" << i << "=\"1\"";
+    bloated << ">";
+    for (int i = 0; i < 2000; ++i)
+        bloated << "<a" << i << " x=\"1\"/><PARAM id=\"unknown" << i << "\" value=\"1\"/>";
+    bloated << "<PARAM id=\"cutoff\" value=\"2.5\" note=\"kept nowhere\"/><PARAM id=\"cutoff\" value=\"7\"/>"
+            << "<OTHER id=\"reso\" value=\"9\"/><PARAM id=\"slot2Mix\" value=\"1\"/><PARAM id=\"mVibeOn\" value=\"1\"/></MARIVELT>";
+    const juce::String clean = "<MARIVELT preset=\"12\"><PARAM id=\"cutoff\" value=\"2.5\"/></MARIVELT>";
+
+    const auto savedAfter = [] (const juce::String& text)
+    {
+        StateProbe processor;
+        load (processor, rawBlock (text));
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        return saved;
+    };
+    const auto fromBloated = savedAfter (bloated);
+    const auto fromClean = savedAfter (clean);
+    EXPECT_EQ (fromBloated, fromClean);
+    EXPECT_LT (fromBloated.getSize(), 16384u);
 }
 
 TEST (State, AProgramIndexOutsideTheListIsNoProgram)
 {
-    for (const int preset : { 80, 500, -3 })
+    // What is no number used to load as program 0.
+    for (const char* preset : { "80", "500", "-3", "abc", "nan", "", "99999999999" })
     {
         StateProbe processor;
         auto state = paramTree ({ { "cutoff", 1.25 } });
