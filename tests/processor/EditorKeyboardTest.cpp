@@ -15,6 +15,15 @@ struct Keyboard : ::testing::Test
 
     bool shown (int note) const { return processor.displayNotes[static_cast<size_t> (note)].load(); }
 
+    // A voice plays the key and has not been let go: the default release keeps a released voice counted.
+    bool held (int note) const
+    {
+        for (const auto& voice : processor.engine.voices)
+            if (voice.isSounding() && voice.note == note && ! voice.released)
+                return true;
+        return false;
+    }
+
     TolvarinProcessor processor;
     juce::AudioBuffer<float> buffer { 2, 256 };
 };
@@ -42,6 +51,7 @@ TEST_F (Keyboard, ReleaseEndsExactlyTheEditorsNotes)
     block (host);
     EXPECT_EQ (processor.activeVoiceCount.load(), 3);
     EXPECT_EQ (processor.displayBend.load(), 100 * 128);
+    EXPECT_FLOAT_EQ (processor.engine.wheelBend, (100.0f * 128.0f - 8192.0f) / 8192.0f) << "the page's bend reaches the engine";
 
     processor.releaseEditorNotes();
     processor.pushEditorMidi (0x80, 60, 0); // the gate dropped it: the release cleared the held flag
@@ -51,7 +61,20 @@ TEST_F (Keyboard, ReleaseEndsExactlyTheEditorsNotes)
     EXPECT_FALSE (shown (64));
     EXPECT_TRUE (shown (67));
     EXPECT_EQ (processor.displayBend.load(), 8192);
-    EXPECT_NE (processor.heldNoteMask[1].load() & (juce::uint64 (1) << (67 - 64)), 0u) << "the host's note sounds on";
+    EXPECT_EQ (processor.engine.wheelBend, 0.0f);
+    EXPECT_FALSE (held (60));
+    EXPECT_FALSE (held (64));
+    EXPECT_TRUE (held (67)) << "the host's note sounds on";
+}
+
+TEST_F (Keyboard, HostChannelOneIsAnotherSourceThanThePage)
+{
+    processor.pushEditorMidi (0x90, 60, 100);
+    block();
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    block (host);
+    EXPECT_TRUE (held (60)) << "a host note-off on channel 1 let go of the page's key";
 }
 
 TEST_F (Keyboard, ANoteQueuedBeforeAReleaseIsDropped)
@@ -65,6 +88,10 @@ TEST_F (Keyboard, ANoteQueuedBeforeAReleaseIsDropped)
 
 TEST_F (Keyboard, AFullQueueDropsTheRestAndReleases)
 {
+    processor.pushEditorMidi (0x90, 60, 100);
+    block();
+    ASSERT_TRUE (held (60));
+
     for (int i = 0; i < 1023; ++i)
         processor.pushEditorMidi (0xB0, 1, i % 128);
     EXPECT_EQ (processor.editorMidiFifo.getNumReady(), 1023);
@@ -72,6 +99,8 @@ TEST_F (Keyboard, AFullQueueDropsTheRestAndReleases)
     EXPECT_EQ (processor.editorMidiFifo.getNumReady(), 1023);
     block();
     EXPECT_EQ (processor.editorMidiFifo.getNumReady(), 0);
+    EXPECT_FALSE (held (60)) << "the key held before the queue overflowed ends";
+    EXPECT_FALSE (shown (60));
 }
 
 TEST_F (Keyboard, HostMidiOnEveryChannelShows)
