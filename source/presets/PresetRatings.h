@@ -2,10 +2,15 @@
 
 #include <juce_core/juce_core.h>
 #include <map>
+#include <string>
+#include <vector>
 
-// The user's ratings of presets by name, kept in a tab-separated file beside the user preset
+// The user's ratings of presets by name, kept in a tab-separated UTF-8 file beside the user preset
 // folder: one line per rated name, the name, a tab, then "+1" or "-1".
 // Ratings: 0 none, 1 positive, 2 negative. Message thread only.
+//
+// The file is kept as the bytes it was read as: a change rewrites only the lines of the name it
+// changes, so lines this store does not understand (another encoding, other values) stay as written.
 class PresetRatings
 {
 public:
@@ -32,6 +37,18 @@ public:
     void save() const;
 
 private:
+    // One line of the file as read, with its line end.
+    struct Line
+    {
+        std::string bytes;
+        juce::String name; // the rated name, empty when the line rates nothing this store reads
+        int rating = 0;
+    };
+
+    static Line parseLine (std::string bytes);
+    static std::string lineFor (const juce::String& name, int rating, const std::string& lineEnd);
+
     juce::File file;
+    std::vector<Line> lines;
     std::map<juce::String, int> ratings;
 };

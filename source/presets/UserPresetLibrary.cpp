@@ -71,13 +71,13 @@ juce::File UserPresetLibrary::getStandardFolder()
     return getUserDataFolder().getChildFile ("User");
 }
 
-std::optional<juce::String> UserPresetLibrary::readSmallRegularFile (const juce::File& file, juce::int64 maxBytes)
+std::optional<juce::MemoryBlock> UserPresetLibrary::readSmallRegularFileBytes (const juce::File& file, juce::int64 maxBytes)
 {
     const std::u8string utf8Path (reinterpret_cast<const char8_t*> (file.getFullPathName().toRawUTF8()));
     std::error_code error;
 
     // Follows symbolic links, so a link to a device is refused as well.
-    if (! std::filesystem::is_regular_file (std::filesystem::path (utf8Path), error))
+    if (! std::filesystem::is_regular_file (std::filesystem::path (utf8Path), error) || file.getSize() > maxBytes)
         return std::nullopt;
 
     juce::FileInputStream stream (file);
@@ -86,13 +86,21 @@ std::optional<juce::String> UserPresetLibrary::readSmallRegularFile (const juce:
         return std::nullopt;
 
     // One byte past the limit shows a file that grew after the check.
-    juce::MemoryOutputStream data;
-    data.writeFromInputStream (stream, maxBytes + 1);
+    juce::MemoryBlock data;
+    stream.readIntoMemoryBlock (data, maxBytes + 1);
 
-    if (static_cast<juce::int64> (data.getDataSize()) > maxBytes)
+    if (static_cast<juce::int64> (data.getSize()) > maxBytes)
         return std::nullopt;
 
-    return data.toString();
+    return data;
+}
+
+std::optional<juce::String> UserPresetLibrary::readSmallRegularFile (const juce::File& file, juce::int64 maxBytes)
+{
+    const auto data = readSmallRegularFileBytes (file, maxBytes);
+    if (! data.has_value())
+        return std::nullopt;
+    return juce::String::createStringFromData (data->getData(), static_cast<int> (data->getSize()));
 }
 
 bool UserPresetLibrary::containsLineOrFieldBreak (const juce::String& name)

@@ -25,8 +25,10 @@ public:
     // Its child "User", where the presets lie.
     static juce::File getStandardFolder();
 
-    // The text of a regular file of at most maxBytes; nothing for a missing, larger or special
-    // file, since a FIFO or a device would stall the reader.
+    // The bytes of a regular file of at most maxBytes; nothing for a missing, larger or special
+    // file, since a FIFO or a device would stall the reader. A larger file is not read at all.
+    static std::optional<juce::MemoryBlock> readSmallRegularFileBytes (const juce::File& file, juce::int64 maxBytes);
+    // The same file's text.
     static std::optional<juce::String> readSmallRegularFile (const juce::File& file, juce::int64 maxBytes);
 
     // Whether a name holds a tab or a line break, which would corrupt the ratings file.

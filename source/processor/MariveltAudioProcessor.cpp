@@ -701,10 +701,10 @@ void MariveltAudioProcessor::setStateInformation (const void* data, int sizeInBy
     resetPending.exchange (true);
 }
 
-bool MariveltAudioProcessor::isInProgramList (int index)
+bool MariveltAudioProcessor::isInProgramList (juce::int64 index)
 {
     const juce::ScopedLock lock (getPresetListLock());
-    return juce::isPositiveAndBelow (index, static_cast<int> (getPresetList().size()));
+    return juce::isPositiveAndBelow (index, static_cast<juce::int64> (getPresetList().size()));
 }
 
 bool MariveltAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

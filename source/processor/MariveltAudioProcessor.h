@@ -140,7 +140,7 @@ public:
 
 private:
     bool isVisibleToHost (int index) const noexcept;
-    static bool isInProgramList (int index);
+    static bool isInProgramList (juce::int64 index);
     static juce::String programNameAt (int index, const juce::String& outsideTheList);
 
     int hostProgramCount = 0; // the program count a VST3 host was given; 0 until one asks

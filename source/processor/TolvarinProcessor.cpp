@@ -23,6 +23,11 @@ void TolvarinProcessor::releaseEditorNotes()
 
 void TolvarinProcessor::pushEditorMidi (int status, int data1, int data2)
 {
+    // Channel-voice messages only: system and real-time bytes, or no status at all, from the page
+    // have no business in the voice engine.
+    if (status < 0x80 || status > 0xEF)
+        return;
+
     const int type = status & 0xF0;
     const auto note = static_cast<size_t> (juce::jlimit (0, 127, data1));
 

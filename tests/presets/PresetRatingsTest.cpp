@@ -43,14 +43,15 @@ TEST_F (RatingsFixture, SettingTheStoredRatingAgainClearsItAndTheFileFollowsTheM
         const char* bytes;
     };
 
+    // A new name goes to the end; a changed one keeps its place.
     const Step steps[] {
         { "Pad", 1, 1, "Pad\t+1\r\n" },
-        { "Bass", 2, 2, "Bass\t-1\r\nPad\t+1\r\n" },
-        { "pad", 2, 2, "Bass\t-1\r\nPad\t+1\r\npad\t-1\r\n" }, // letter case makes another name
-        { "Bass", 1, 1, "Bass\t+1\r\nPad\t+1\r\npad\t-1\r\n" },
+        { "Bass", 2, 2, "Pad\t+1\r\nBass\t-1\r\n" },
+        { "pad", 2, 2, "Pad\t+1\r\nBass\t-1\r\npad\t-1\r\n" }, // letter case makes another name
+        { "Bass", 1, 1, "Pad\t+1\r\nBass\t+1\r\npad\t-1\r\n" },
         { "Pad", 1, 0, "Bass\t+1\r\npad\t-1\r\n" },
         { "pad", 0, 0, "Bass\t+1\r\n" },
-        { "Bass", 1, 0, "\r\n" },
+        { "Bass", 1, 0, "" },
     };
 
     for (const auto& step : steps)
@@ -88,8 +89,30 @@ TEST_F (RatingsFixture, LoadKeepsNamesAsWrittenAndRewritesOnlyAfterARename)
 
     EXPECT_EQ (fileBytes (file), bytes);
 
+    // Only the line of the name that changed is rewritten; every other byte stays as it was.
     ratings.setRating ("Lead", 2);
-    EXPECT_EQ (fileBytes (file), " Pad \t-1\r\nLead\t-1\r\n");
+    EXPECT_EQ (fileBytes (file), " Pad \t -1 \nNo tab\r\tLeading tab\r\nOdd\t1\nOdder\t+2\nLead\t-1\r\nLead\tmaybe\n");
+    ratings.setRating ("Lead", 2);
+    ratings.setRating ("New", 1);
+    EXPECT_EQ (fileBytes (file), " Pad \t -1 \nNo tab\r\tLeading tab\r\nOdd\t1\nOdder\t+2\nLead\tmaybe\nNew\t+1\r\n");
+}
+
+TEST_F (RatingsFixture, LinesInAnotherEncodingSurviveARewriteAsTheyWere)
+{
+    // Latin-1 bytes are no UTF-8; the file opens with the bytes of a UTF-16 byte-order mark.
+    const std::string bytes = "\xFF\xFE" "Caf\xE9\t+1\nPad\t+1\nCaf\xC3\xA9\t-1";
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    PresetRatings ratings (file);
+    EXPECT_EQ (ratings.getRating ("Pad"), 1) << "read as UTF-8, not as UTF-16";
+    EXPECT_EQ (ratings.getRating (juce::String::fromUTF8 ("Caf\xC3\xA9")), 2);
+
+    ratings.setRating ("Lead", 1);
+    EXPECT_EQ (fileBytes (file), bytes + "\r\nLead\t+1\r\n");
+    PresetRatings reread (file);
+    EXPECT_EQ (reread.getRating ("Pad"), 1);
+    EXPECT_EQ (reread.getRating ("Lead"), 1);
 }
 
 TEST_F (RatingsFixture, OldNamesMoveToTheirNewNamesOnceAndTheFileIsRewritten)
@@ -102,14 +125,14 @@ TEST_F (RatingsFixture, OldNamesMoveToTheirNewNamesOnceAndTheFileIsRewritten)
         EXPECT_EQ (ratings.getRating ("Floating Choir"), 1);
         EXPECT_EQ (ratings.getRating ("Honey Basin"), 0);
         EXPECT_EQ (ratings.getRating ("Honey Alcove"), 2);
-        EXPECT_EQ (fileBytes (file), "Floating Choir\t+1\r\nHoney Alcove\t-1\r\n");
+        EXPECT_EQ (fileBytes (file), "Floating Choir\t+1\nHoney Alcove\t-1\nUnrated\tjunk\n");
     }
 
     // A restart must not carry the rating one step further along the chain.
     PresetRatings restarted (file);
     EXPECT_EQ (restarted.getRating ("Honey Alcove"), 2);
     EXPECT_EQ (restarted.getRating ("Mellow Lattice"), 0);
-    EXPECT_EQ (fileBytes (file), "Floating Choir\t+1\r\nHoney Alcove\t-1\r\n");
+    EXPECT_EQ (fileBytes (file), "Floating Choir\t+1\nHoney Alcove\t-1\nUnrated\tjunk\n");
 }
 
 TEST_F (RatingsFixture, AFailedWriteKeepsTheRatingInMemory)
