@@ -2,7 +2,11 @@
 #include "HelperProcessChannel.h"
 #include "PageArchive.h"
 #include "PageResources.h"
+#include "Snapshot.h"
+#include "StateFiles.h"
 #include "UserDataFolder.h"
+#include "presets/PresetRatings.h"
+#include "presets/UserPresetLibrary.h"
 #include "processor/TolvarinProcessor.h"
 
 Editor::Editor (TolvarinProcessor& processorToEdit)
@@ -59,8 +63,193 @@ std::optional<WebView::Resource> Editor::getResource (const juce::String& path)
     return PageResources::find (PageArchive::data(), PageArchive::size(), path);
 }
 
+juce::var Editor::buildSnapshot (bool withInit) const { return Snapshot::build (processorRef, withInit); }
+
+namespace
+{
+bool isNumber (const juce::var& operand)
+{
+    return operand.isInt() || operand.isInt64() || operand.isDouble() || operand.isBool();
+}
+
+// The page's operands are outside input: only numbers count where a command takes a number (a NaN
+// from the page arrives as null), and a number beyond int's range is clamped, never wrapped.
+std::optional<int> integerOperand (const juce::var& operand)
+{
+    if (! isNumber (operand) || ! std::isfinite (static_cast<double> (operand)))
+        return std::nullopt;
+    if (operand.isInt64())
+        return static_cast<int> (std::clamp<juce::int64> (operand, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int> (std::clamp<double> (operand, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::optional<float> floatOperand (const juce::var& operand)
+{
+    const auto value = static_cast<float> (static_cast<double> (operand));
+    if (! isNumber (operand) || ! std::isfinite (value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> midiDataOperand (const juce::var& operand)
+{
+    if (const auto value = integerOperand (operand))
+        return juce::jlimit (0, 127, *value);
+    return std::nullopt;
+}
+
+bool hasControlCharacter (const juce::String& text)
+{
+    for (const auto c : text)
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    return false;
+}
+
+juce::var savedReply (bool saved)
+{
+    auto reply = std::make_unique<juce::DynamicObject>();
+    reply->setProperty ("saved", saved);
+    return juce::var (reply.release());
+}
+} // namespace
+
 void Editor::handleCommand (const juce::Array<juce::var>& arguments, WebView::NativeFunctionCompletion completion)
 {
-    // Until the command dispatcher stands, each call is answered with its own arguments.
-    completion (juce::var (arguments));
+    const auto command = arguments.isEmpty() ? juce::String ("snapshot") : arguments[0].toString();
+    const auto count = arguments.size();
+
+    if (command == "preset" && count >= 2)
+    {
+        completion ({});
+        if (const auto index = integerOperand (arguments[1]))
+            juce::MessageManager::callAsync ([editor = SafePointer<Editor> (this), program = *index]
+            {
+                if (editor != nullptr)
+                    editor->processorRef.applyPreset (program);
+            });
+        return;
+    }
+
+    if (command == "begin" && count >= 2)
+    {
+        changeGesture (arguments[1].toString(), true);
+    }
+    else if (command == "end" && count >= 2)
+    {
+        changeGesture (arguments[1].toString(), false);
+    }
+    else if (command == "set" && count >= 3)
+    {
+        if (const auto value = floatOperand (arguments[2]))
+            setParameter (arguments[1].toString(), *value);
+    }
+    else if (command == "midi" && count >= 4)
+    {
+        const auto status = integerOperand (arguments[1]);
+        const auto data1 = midiDataOperand (arguments[2]);
+        const auto data2 = midiDataOperand (arguments[3]);
+        if (status && data1 && data2)
+            processorRef.pushEditorMidi (*status, *data1, *data2);
+    }
+    else if (command == "resize" && count >= 2)
+    {
+        if (const auto width = integerOperand (arguments[1]))
+            juce::MessageManager::callAsync ([editor = SafePointer<Editor> (this), requested = *width]
+            {
+                if (editor != nullptr)
+                    editor->resizeToWidth (requested);
+            });
+    }
+    else if (command == "release")
+    {
+        processorRef.releaseEditorNotes();
+    }
+    else if (command == "rate" && count >= 2)
+    {
+        if (const auto value = integerOperand (arguments[1]))
+            rate (*value, count >= 3 ? arguments[2].toString() : processorRef.getCurrentPresetName());
+    }
+    else if (command == "saveUser" && count >= 2)
+    {
+        auto& library = UserPresetLibrary::getInstance();
+        const auto values = processorRef.capturePresetValues();
+        const auto name = arguments[1].toString();
+        completion (savedReply (! hasControlCharacter (name) && library.save (name, values)));
+        return;
+    }
+    else if (command == "save" || command == "load")
+    {
+        openStateChooser (command == "save");
+    }
+
+    completion (buildSnapshot (command == "init"));
+}
+
+void Editor::changeGesture (const juce::String& id, bool begin)
+{
+    auto* parameter = processorRef.parameters.getParameter (id);
+    if (parameter == nullptr)
+        return;
+    if (begin)
+    {
+        if (openGestures.insert (id).second)
+            parameter->beginChangeGesture();
+    }
+    else if (openGestures.erase (id) > 0)
+    {
+        parameter->endChangeGesture();
+    }
+}
+
+void Editor::setParameter (const juce::String& id, float value)
+{
+    auto* parameter = processorRef.parameters.getParameter (id);
+    if (parameter == nullptr)
+        return;
+    // A value outside a drag the page bracketed reaches the host as a gesture of its own.
+    const bool ownGesture = openGestures.count (id) == 0;
+    if (ownGesture)
+        parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
+    if (ownGesture)
+        parameter->endChangeGesture();
+}
+
+void Editor::rate (int value, const juce::String& name)
+{
+    // The page's star sends 0 to take a favourite away: 0 clears, as a repeat of the stored rating does.
+    const int rating = value > 0 ? 1 : value < 0 ? 2 : 0;
+    PresetRatings::getInstance().setRating (name, rating);
+}
+
+void Editor::resizeToWidth (int width)
+{
+    const auto* constrainer = getConstrainer();
+    const int minimum = constrainer != nullptr ? constrainer->getMinimumWidth() : EditorSizeLimits::minimumWidth;
+    const int maximum = constrainer != nullptr ? constrainer->getMaximumWidth() : EditorSizeLimits::widthCap;
+    const int w = juce::jlimit (minimum, maximum, width);
+    setSize (w, static_cast<int> (std::lround (w / aspectRatio)));
+}
+
+void Editor::openStateChooser (bool isSave)
+{
+    // The new dialog is in place before the old one goes, and the old one's callback goes with it.
+    auto previous = std::exchange (stateChooser, StateFiles::createChooser (isSave));
+    previous.reset();
+    stateChooser->launchAsync (StateFiles::chooserFlags (isSave), [editor = SafePointer<Editor> (this), isSave] (const juce::FileChooser& chooser)
+    {
+        if (editor != nullptr)
+            editor->stateFileChosen (isSave, chooser.getResult());
+    });
+}
+
+void Editor::stateFileChosen (bool isSave, const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+    if (isSave)
+        StateFiles::save (processorRef, file);
+    else
+        StateFiles::load (processorRef, file);
 }

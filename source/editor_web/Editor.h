@@ -27,8 +27,12 @@ public:
     // The resource provider: the page's files from the compiled-in page archive.
     static std::optional<WebView::Resource> getResource (const juce::String& path);
 
-    // The body of the native function "marivelt"; answers every call exactly once.
+    // The body of the native function "marivelt": carries out one command of the page and answers
+    // the call exactly once, before it returns.
     void handleCommand (const juce::Array<juce::var>& arguments, WebView::NativeFunctionCompletion completion);
+
+    // What most calls are answered with; with withInit also the descriptions the page needs once.
+    juce::var buildSnapshot (bool withInit) const;
 
     static constexpr juce::uint32 backgroundColour = 0xFF10110F;
     static constexpr const char* startPage = "marivelt-live.html?design=3";
@@ -36,10 +40,20 @@ public:
 private:
     friend struct EditorInspector;
 
+    void setParameter (const juce::String& id, float value);
+    void changeGesture (const juce::String& id, bool begin);
+    void rate (int value, const juce::String& name);
+    void resizeToWidth (int width);
+    void openStateChooser (bool isSave);
+    // What the state-file dialog's callback does with the file chosen; the empty file is a cancel.
+    void stateFileChosen (bool isSave, const juce::File& file);
+
     TolvarinProcessor& processorRef;
     std::unique_ptr<WebView> webView;
     // Parameters whose change gesture the page opened and has not closed.
     std::set<juce::String> openGestures;
+    // The dialog of the last "save" or "load"; replacing it drops the earlier one's callback.
+    std::unique_ptr<juce::FileChooser> stateChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

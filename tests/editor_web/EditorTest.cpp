@@ -1,47 +1,7 @@
-#include "FakeWebViewChannel.h"
-#include "editor_web/Editor.h"
+#include "EditorUnderTest.h"
 #include "editor_web/PageResources.h"
-#include "processor/TolvarinProcessor.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-// Reaches the gestures the page left open, which only the command dispatcher opens.
-struct EditorInspector
-{
-    static std::set<juce::String>& openGestures (Editor& editor) { return editor.openGestures; }
-};
-
-namespace
-{
-struct GestureLog : juce::AudioProcessorListener
-{
-    std::map<int, int> begun, ended;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begun[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ended[index]; }
-};
-
-struct EditorUnderTest
-{
-    TolvarinProcessor processor;
-    std::shared_ptr<FakeWebViewChannel::Log> log = std::make_shared<FakeWebViewChannel::Log>();
-    FakeWebViewChannel* channel = nullptr;
-    std::unique_ptr<Editor> editor;
-
-    EditorUnderTest()
-    {
-        auto fake = std::make_unique<FakeWebViewChannel> (log);
-        channel = fake.get();
-        editor = std::make_unique<Editor> (processor, std::move (fake));
-    }
-};
-
-int parameterIndex (TolvarinProcessor& processor, const juce::String& id)
-{
-    return processor.parameters.getParameter (id)->getParameterIndex();
-}
-} // namespace
 
 TEST (Editor, OpensTheStartPageWithTheGlueAndAPrivateUserDataFolder)
 {
@@ -100,19 +60,18 @@ TEST (Editor, ServesTheStartPageAndAnswersTheNativeFunction)
     EXPECT_EQ (served->mimeType, "text/html");
     EXPECT_NE (served->data.find (PageResources::editionMarker), std::string::npos);
 
-    subject.channel->postFromPage (FakeWebViewChannel::invocation ("marivelt", R"(["echo", "ping", 42])", 0));
+    subject.channel->postFromPage (FakeWebViewChannel::invocation ("marivelt", R"(["snapshot", "ignored"])", 7));
     const auto completions = subject.log->sentOfKind (ViewFrame::Kind::evaluate);
     ASSERT_EQ (completions.size(), 1u);
     const auto delivered = deliveredCompletion (completions[0]);
-    EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 0);
-    EXPECT_EQ (juce::JSON::toString (delivered["result"], true), R"(["echo", "ping", 42])");
+    EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 7);
+    EXPECT_EQ (delivered["result"]["name"].toString(), subject.processor.getCurrentPresetName());
 }
 
 TEST (Editor, ClosingEndsTheGesturesThePageLeftOpenAndReleasesItsNotes)
 {
     EditorUnderTest subject;
-    GestureLog gestures;
-    subject.processor.addListener (&gestures);
+    HostLog host (subject.processor);
     auto& open = EditorInspector::openGestures (*subject.editor);
     for (const auto* id : { "mDelayMix", "cutoff", "noSuchParameter" })
         open.insert (id);
@@ -121,14 +80,8 @@ TEST (Editor, ClosingEndsTheGesturesThePageLeftOpenAndReleasesItsNotes)
 
     subject.editor.reset();
 
-    EXPECT_EQ (gestures.ended[parameterIndex (subject.processor, "mDelayMix")], 1);
-    EXPECT_EQ (gestures.ended[parameterIndex (subject.processor, "cutoff")], 1);
-    int totalEnded = 0;
-    for (const auto& [index, count] : gestures.ended)
-        totalEnded += count;
-    EXPECT_EQ (totalEnded, 2);
+    EXPECT_EQ (host.entries, juce::StringArray ({ "end cutoff", "end mDelayMix" }));
     // The page's note was released: its note-off finds no held note any more and is dropped.
     subject.processor.pushEditorMidi (0x80, 60, 0);
     EXPECT_EQ (subject.processor.editorMidiFifo.getNumReady(), 1);
-    subject.processor.removeListener (&gestures);
 }

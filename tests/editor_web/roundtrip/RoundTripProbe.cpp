@@ -140,8 +140,8 @@ private:
             return false;
         std::cout << "figure: from opening the editor to the page's second answered call " << juce::Time::getMillisecondCounter() - phaseStart << " ms" << std::endl;
         const auto shownReply = juce::JSON::parse (link->shown[1].toString());
-        check (shownReply[1] == juce::var ("ping") && static_cast<int> (shownReply[2]) == 42, "the page shows the editor's reply: " + link->shown[1].toString());
-        check (static_cast<bool> (link->shown[2]), "the reply arrives exactly as sent: quotes, backslashes, a bell, a line separator and a character beyond U+FFFF");
+        check (static_cast<bool> (shownReply[1]) && shownReply[2] == juce::var ("User"), "the page shows the editor's replies: " + link->shown[1].toString());
+        check (static_cast<bool> (link->shown[2]), "a name with quotes, a backslash, a line separator and a character beyond U+FFFF comes back exactly as sent");
         check (link->shown[3] == juce::var ("failed"), "a file missing from the archive fails to load (" + link->shown[3].toString() + ")");
         check (link->shown[4].toString() == expectedStorage, "local storage before this page: \"" + link->shown[4].toString() + "\", expected \"" + expectedStorage + "\"");
         return true;

@@ -1,0 +1,34 @@
+#include "StateFiles.h"
+#include "presets/UserPresetLibrary.h"
+#include "processor/MariveltAudioProcessor.h"
+
+namespace StateFiles
+{
+std::unique_ptr<juce::FileChooser> createChooser (bool isSave)
+{
+    return std::make_unique<juce::FileChooser> (isSave ? "Save Marivelt state" : "Load Marivelt state",
+                                                juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                "*.mariveltstate", true, false, nullptr);
+}
+
+int chooserFlags (bool isSave)
+{
+    using Flags = juce::FileBrowserComponent::FileChooserFlags;
+    return isSave ? Flags::saveMode | Flags::canSelectFiles | Flags::warnAboutOverwriting
+                  : Flags::openMode | Flags::canSelectFiles;
+}
+
+void save (MariveltAudioProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    file.replaceWithData (state.getData(), state.getSize());
+}
+
+void load (MariveltAudioProcessor& processor, const juce::File& file)
+{
+    // Sized before it is read: a huge file picked by mistake must not be pulled into memory.
+    if (const auto state = UserPresetLibrary::readSmallRegularFileBytes (file, maximumSize - 1))
+        processor.setStateInformation (state->getData(), static_cast<int> (state->getSize()));
+}
+} // namespace StateFiles
