@@ -1,4 +1,6 @@
 #include "WebViewScripts.h"
+#include <charconv>
+#include <cmath>
 
 namespace
 {
@@ -13,6 +15,73 @@ juce::String javascriptArray (const juce::StringArray& items)
 std::string hexEscape (int codePoint)
 {
     return ("\\u" + juce::String::toHexString (codePoint).paddedLeft ('0', 4)).toStdString();
+}
+
+// JSON written directly: JUCE's writer formats every number through a stream, which dominates a
+// snapshot's cost, and writes texts JSON.parse rejects (a bell as \a, undefined).
+void appendJsonString (std::string& out, const juce::String& text)
+{
+    out += '"';
+    for (auto p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto byte = static_cast<unsigned char> (*p);
+        if (byte == '"' || byte == '\\')
+            out += '\\';
+        if (byte < 0x20 || byte == 0x7F)
+            out += hexEscape (byte);
+        else
+            out += static_cast<char> (byte);
+    }
+    out += '"';
+}
+
+void appendJson (std::string& out, const juce::var& value)
+{
+    if (value.isBool())
+    {
+        out += static_cast<bool> (value) ? "true" : "false";
+    }
+    else if (value.isInt() || value.isInt64())
+    {
+        out += std::to_string (static_cast<juce::int64> (value));
+    }
+    else if (value.isDouble() && std::isfinite (static_cast<double> (value)))
+    {
+        char digits[32];
+        out.append (digits, std::to_chars (digits, digits + sizeof (digits), static_cast<double> (value)).ptr);
+    }
+    else if (value.isString())
+    {
+        appendJsonString (out, value.toString());
+    }
+    else if (const auto* array = value.getArray())
+    {
+        out += '[';
+        for (int i = 0; i < array->size(); ++i)
+        {
+            out += i > 0 ? ", " : "";
+            appendJson (out, array->getReference (i));
+        }
+        out += ']';
+    }
+    else if (auto* object = value.getDynamicObject())
+    {
+        out += '{';
+        bool first = true;
+        for (const auto& property : object->getProperties())
+        {
+            out += std::exchange (first, false) ? "" : ", ";
+            appendJsonString (out, property.name.toString());
+            out += ": ";
+            appendJson (out, property.value);
+        }
+        out += '}';
+    }
+    else
+    {
+        // Void, undefined, non-finite numbers, methods and binary data: JSON has none of them.
+        out += "null";
+    }
 }
 } // namespace
 
@@ -76,37 +145,10 @@ juce::String completion (int resultId, const juce::var& result)
 
 juce::String toStrictJson (const juce::var& value)
 {
-    // JUCE's JSON text is ASCII: everything else is written as \u escapes.
-    const auto text = juce::JSON::toString (value, true).toStdString();
-    std::string strict;
-    strict.reserve (text.size() + 16);
-
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (inString && c == '\\' && i + 1 < text.size())
-        {
-            // JUCE escapes every backslash, so each one here opens a pair.
-            const char escaped = text[++i];
-            strict += escaped == 'a' ? std::string ("\\u0007") : std::string { '\\', escaped };
-        }
-        else if (c == '"')
-        {
-            inString = ! inString;
-            strict += c;
-        }
-        else if (! inString && text.compare (i, 9, "undefined") == 0)
-        {
-            strict += "null";
-            i += 8;
-        }
-        else
-        {
-            strict += c;
-        }
-    }
-    return juce::String (strict);
+    std::string json;
+    json.reserve (256);
+    appendJson (json, value);
+    return juce::String::fromUTF8 (json.data(), static_cast<int> (json.size()));
 }
 
 juce::String javascriptStringLiteral (const juce::String& text)

@@ -13,8 +13,8 @@ juce::String platformGlue (const juce::StringArray& nativeFunctionNames);
 // Resolves the page's promise resultId with the result, as the event "__juce__complete".
 juce::String completion (int resultId, const juce::var& result);
 
-// JSON text that JSON.parse accepts for any value: JUCE writes a bell character as "\a" and an
-// undefined value as "undefined", neither of which is JSON.
+// JSON text that JSON.parse accepts for any value: non-finite numbers and values JSON has not (void,
+// undefined) become null, control characters \u escapes. JUCE's writer does neither and is slower.
 juce::String toStrictJson (const juce::var& value);
 
 // A double-quoted JavaScript string literal holding exactly the given text.
