@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace
 {
@@ -34,6 +35,10 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     const int result = RUN_ALL_TESTS();
-    std::filesystem::remove_all (home);
+    // A desktop service started on the program's behalf (dconf) may still be writing its cache into
+    // the folder: the removal must not turn a passed run into a crash, and it tries again once.
+    std::error_code notRemoved;
+    for (int attempt = 0; attempt < 2 && std::filesystem::remove_all (home, notRemoved) == static_cast<std::uintmax_t> (-1); ++attempt)
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
     return result;
 }

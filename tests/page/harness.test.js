@@ -48,8 +48,8 @@ test('a path the archive lacks fails as a network error, and nothing outside the
 test('a dropped completion leaves its call waiting while later calls are answered', async (t) => {
   const harness = await startHarness(t);
   const view = await openView(t, { harness });
-  await view.open('fixtures/poll.html');
-  await view.until(() => window.polls >= 1);
+  await view.open('fixtures/poll.html?poll=off');
+  await view.until(() => window.initReply);
 
   await harness.dropNextCompletion();
   await view.page.evaluate(() => {
