@@ -3,6 +3,7 @@
 # compiler, with its digest so that a compiler cache sees every change of the page.
 # Run with -DPAGE_DIR= -DART_DIR= -DFONT_DIR= -DFONTS=entry=file;... -DSTAGE_DIR= -DARCHIVE= -DHEADER=
 # -P PackPage.cmake
+cmake_minimum_required(VERSION 3.22)
 
 file(REMOVE_RECURSE "${STAGE_DIR}")
 foreach(font IN LISTS FONTS)

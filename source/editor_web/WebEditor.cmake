@@ -52,10 +52,11 @@ add_custom_command(OUTPUT ${MARIVELT_PAGE_ARCHIVE} ${MARIVELT_PAGE_ARCHIVE_HEADE
     VERBATIM)
 
 # The archive goes in with the assembler's .incbin: no generated source of tens of megabytes. Every
-# program that links the shared code links the archive too, except the generator.
+# program or module that links the shared code links the archive too, except the generator; static
+# libraries leave it to what links them.
 add_library(MariveltPageArchive STATIC ${CMAKE_SOURCE_DIR}/source/editor_web/PageArchive.cpp ${MARIVELT_PAGE_ARCHIVE_HEADER})
 target_include_directories(MariveltPageArchive PRIVATE ${CMAKE_BINARY_DIR}/page)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/source/editor_web/PageArchive.cpp
     PROPERTIES OBJECT_DEPENDS "${MARIVELT_PAGE_ARCHIVE};${MARIVELT_PAGE_ARCHIVE_HEADER}")
 target_link_libraries(MariveltZaza INTERFACE
-    $<$<NOT:$<BOOL:$<TARGET_PROPERTY:MARIVELT_DRAWS_PAGE_ART>>>:MariveltPageArchive>)
+    $<$<AND:$<NOT:$<BOOL:$<TARGET_PROPERTY:MARIVELT_DRAWS_PAGE_ART>>>,$<NOT:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>>>:MariveltPageArchive>)

@@ -1,5 +1,6 @@
 # Fills the knob manifest's "files" member with each layer's byte count and SHA-256 digest.
 # Run with -DFOLDER=<the knob's folder> -P RecordLayerDigests.cmake
+cmake_minimum_required(VERSION 3.22)
 file(READ "${FOLDER}/manifest.json" manifest)
 string(JSON count LENGTH "${manifest}" files)
 math(EXPR last "${count} - 1")
