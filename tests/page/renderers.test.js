@@ -83,7 +83,7 @@ test('lighting off leaves the bare body: no cast shadow and no reflections', asy
     const read = () => {
       const ctx = knob.canvas.getContext('2d');
       // Below the body's lower-right edge lies only the cast shadow; the cap's centre shows its reflections.
-      return { shadow: ctx.getImageData(250, 372, 1, 1).data[3], cap: Array.from(ctx.getImageData(150, 150, 1, 1).data) };
+      return { shadow: ctx.getImageData(200, 370, 1, 1).data[3], cap: Array.from(ctx.getImageData(150, 150, 1, 1).data) };
     };
     const lit = read();
     HeritageKnob.setLighting(box, false);
@@ -97,11 +97,12 @@ test('lighting off leaves the bare body: no cast shadow and no reflections', asy
 
 test('every knob drawing points where its value says', async (t) => {
   const view = await rendererView(t);
+  await view.page.evaluate(`window.pixelAt = ${pixelAt}`);
   const pointers = await view.page.evaluate(async () => {
-    const light = ([r, g, b]) => (r + g + b) / 3 > 170;
+    const level = ([r, g, b, a]) => ((r + g + b) / 3) * (a / 255);
     const read = (canvas, cx, cy, radius, value) => {
       const angle = -135 + 2.7 * value;
-      return [angle, angle - 25, angle + 25].map((a) => light(pixelAt(canvas, cx, cy, a, radius)));
+      return [angle, angle - 25, angle + 25].map((a) => level(pixelAt(canvas, cx, cy, a, radius)));
     };
     const out = {};
     for (const value of [0, 50, 100]) {
@@ -124,10 +125,9 @@ test('every knob drawing points where its value says', async (t) => {
     }
     return out;
   }, null);
-  for (const [name, [on, before, after]] of Object.entries(pointers)) {
-    assert.ok(on, `${name}: pointer not where the value points`);
-    assert.ok(!before && !after, `${name}: pointer also 25 degrees off`);
-  }
+  // The pointer is light paint: clearly lighter than the body 25 degrees to either side of it.
+  for (const [name, [on, before, after]] of Object.entries(pointers))
+    assert.ok(on > 110 && on > Math.max(before, after) + 60, `${name}: levels ${on} at the pointer, ${before} and ${after} beside it`);
 });
 
 test('the sculpted wheel shows its index at the bottom at 0 and at the top at 100', async (t) => {
@@ -140,11 +140,11 @@ test('the sculpted wheel shows its index at the bottom at 0 and at the top at 10
       const found = [];
       for (let y = 0; y < 384; y++) {
         const [r, g, b] = column.slice(y * 4, y * 4 + 3);
-        if (r > 150 && g > 140 && b > 110 && r - b > 20) found.push(y);
+        if (column[y * 4 + 3] === 255 && r > 150 && g > 140 && b > 110 && r - b > 20) found.push(y);
       }
       return found.length ? found[0] : null;
     };
-    return { bottom: indexRow(0), middle: indexRow(50), top: indexRow(100), flatBottom: null };
+    return { bottom: indexRow(0), middle: indexRow(50), top: indexRow(100) };
   });
   assert.ok(rows.bottom > 300, `index at 0 in row ${rows.bottom}`);
   assert.ok(rows.top < 84, `index at 100 in row ${rows.top}`);

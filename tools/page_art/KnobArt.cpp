@@ -160,7 +160,7 @@ Rgba shadeBody (float x, float y, float rotation)
 juce::Image body (float angleDegrees)
 {
     const auto rotation = juce::degreesToRadians (angleDegrees);
-    return PixelArt::render (frameSize, frameSize, 3, false, [rotation] (float x, float y) { return shadeBody (x, y, rotation); });
+    return PixelArt::render (frameSize, frameSize, 2, false, [rotation] (float x, float y) { return shadeBody (x, y, rotation); });
 }
 
 juce::Image filmstrip()
