@@ -1,0 +1,42 @@
+// Prints the cost of one full repaint of the native editor's widget sampler at the face's design size,
+// in the busy state its reference image shows: every section, dial, chip, box, the meter's graph and
+// the lit ribbon, drawn by JUCE's software renderer as the editor window would be.
+#include "../tests/editor_native/SamplerShowcase.h"
+#include "editor_native/MariveltEditor.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    MariveltAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto& sampler = dynamic_cast<mvlt::WidgetSampler&> (*editor->getChildComponent (0));
+    driveSamplerShowcase (processor, sampler);
+
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    const auto repaint = [&]
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    };
+    for (int i = 0; i < 20; ++i)
+        repaint(); // fills the glyph cache, as a window's first frames do
+
+    std::vector<double> milliseconds;
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        repaint();
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+        milliseconds.push_back (elapsed.count());
+    }
+    std::sort (milliseconds.begin(), milliseconds.end());
+    std::printf ("native editor, full repaint of the widget sampler at %d x %d: median %.2f ms, 95th percentile %.2f ms, "
+                 "fastest %.2f ms (200 repaints)\n",
+                 editor->getWidth(), editor->getHeight(), milliseconds[100], milliseconds[190], milliseconds.front());
+    editor.reset();
+    return 0;
+}
