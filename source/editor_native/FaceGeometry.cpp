@@ -138,10 +138,11 @@ juce::Rectangle<int> outputMeterBounds (juce::Rectangle<int> sectionBounds)
 ToneTouchContent toneTouchContent (juce::Rectangle<int> sectionBounds)
 {
     auto body = sectionBody (sectionBounds);
-    const auto strip = body.withHeight (std::min (body.getHeight(), 24));
+    // As wide as a module's model selector beside two switches and a Sel selector, but filling the band
+    // from its top, so that its label stays clear of the section's title.
+    const auto modelCell = weightedCells (body.withHeight (0), { 46, 20, 20, 26 }, { false, false, false, false }, 4)[0];
     ToneTouchContent content;
-    content.routing = weightedCells (strip, { 46, 20, 20, 26 }, { true, false, false, true }, 4)[0];
-    body.removeFromTop (38);
+    content.routing = body.removeFromTop (38).withWidth (modelCell.getWidth());
     content.knobArea = body.removeFromTop (132);
     return content;
 }

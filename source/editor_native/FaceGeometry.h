@@ -68,7 +68,7 @@ juce::Rectangle<int> presetBarBounds (juce::Rectangle<int> sectionBounds);
 juce::Rectangle<int> outputMeterBounds (juce::Rectangle<int> sectionBounds);
 
 // Tone & Touch keeps the band of an effect module's control strip above its knobs; the routing selector
-// stands in it where a module has its model selector.
+// stands in it, at the left like a module's model selector.
 struct ToneTouchContent
 {
     juce::Rectangle<int> routing, knobArea;

@@ -154,6 +154,6 @@ TEST (FaceLayout, MainSectionContents)
 TEST (FaceLayout, ToneAndTouchKeepsTheStripBandForItsRoutingSelector)
 {
     const auto content = mvlt::toneTouchContent (R (336, 211));
-    EXPECT_EQ (content.routing, R (14, 22, 121, 37));
+    EXPECT_EQ (content.routing, R (14, 35, 121, 38));
     EXPECT_EQ (mvlt::knobGridCells (content.knobArea, 5), xs ({ 33, 88, 143, 198, 253 }, 106, 49, 66));
 }
