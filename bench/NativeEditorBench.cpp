@@ -1,8 +1,7 @@
 // Prints the cost of one full repaint of the native editor's widget sampler at the face's design size,
 // in the busy state its reference image shows: every section, dial, chip, box, the meter's graph and
 // the lit ribbon, drawn by JUCE's software renderer as the editor window would be.
-#include "../tests/editor_native/SamplerShowcase.h"
-#include "editor_native/MariveltEditor.h"
+#include "editor_native/SamplerShowcase.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,15 +11,14 @@ int main()
 {
     juce::ScopedJuceInitialiser_GUI gui;
     MariveltAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto& sampler = dynamic_cast<mvlt::WidgetSampler&> (*editor->getChildComponent (0));
-    driveSamplerShowcase (processor, sampler);
+    auto sampler = std::make_unique<mvlt::WidgetSampler> (processor);
+    driveSamplerShowcase (processor, *sampler);
 
-    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    juce::Image image (juce::Image::ARGB, sampler->getWidth(), sampler->getHeight(), true);
     const auto repaint = [&]
     {
         juce::Graphics g (image);
-        editor->paintEntireComponent (g, true);
+        sampler->paintEntireComponent (g, true);
     };
     for (int i = 0; i < 20; ++i)
         repaint(); // fills the glyph cache, as a window's first frames do
@@ -36,7 +34,7 @@ int main()
     std::sort (milliseconds.begin(), milliseconds.end());
     std::printf ("native editor, full repaint of the widget sampler at %d x %d: median %.2f ms, 95th percentile %.2f ms, "
                  "fastest %.2f ms (200 repaints)\n",
-                 editor->getWidth(), editor->getHeight(), milliseconds[100], milliseconds[190], milliseconds.front());
-    editor.reset();
+                 sampler->getWidth(), sampler->getHeight(), milliseconds[100], milliseconds[190], milliseconds.front());
+    sampler.reset();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "FaceLayout.h"
+#include "Knob.h"
 #include <numeric>
 
 namespace mvlt
@@ -86,6 +87,22 @@ std::vector<juce::Rectangle<int>> knobGridCells (juce::Rectangle<int> area, int 
                            top + row * rowHeight, knobWidth, std::max (0, rowHeight) });
     }
     return cells;
+}
+
+void layoutKnobGrid (juce::Rectangle<int> area, const std::vector<Knob*>& knobs)
+{
+    placeKnobs (knobs, knobGridCells (area, static_cast<int> (knobs.size())));
+}
+
+void placeKnobs (const std::vector<Knob*>& knobs, const std::vector<juce::Rectangle<int>>& cells)
+{
+    for (size_t i = 0; i < knobs.size() && i < cells.size(); ++i)
+    {
+        knobs[i]->labelHeight = 14;
+        knobs[i]->resized();
+        knobs[i]->repaint();
+        knobs[i]->setBounds (cells[i]);
+    }
 }
 
 std::vector<juce::Rectangle<int>> weightedCells (juce::Rectangle<int> area, const std::vector<int>& weights,

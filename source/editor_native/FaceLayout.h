@@ -6,9 +6,12 @@
 
 // The face's layout arithmetic, in whole face pixels. Every division truncates toward zero and space is
 // sliced off a rectangle never beyond what it has left, as juce::Rectangle's removeFrom... calls do. The
-// cell functions are pure and return the bounds as setBounds applies them (negative sizes as 0).
+// cell functions are pure and return the bounds as setBounds applies them (negative sizes as 0); the
+// knob functions place knobs with them.
 namespace mvlt
 {
+class Knob;
+
 // The bands under a section's knob band: the strip that selector labels overlap, and the block that
 // holds three rows of switches or boxes.
 struct SectionBands
@@ -31,6 +34,9 @@ std::vector<juce::Rectangle<int>> rowCells (juce::Rectangle<int> area, int count
 // A grid of 55-px knob cells, centred on each row and vertically in the area, at most 66 px a row, with
 // the knobs spread evenly over the rows.
 std::vector<juce::Rectangle<int>> knobGridCells (juce::Rectangle<int> area, int count);
+void layoutKnobGrid (juce::Rectangle<int> area, const std::vector<Knob*>& knobs);
+// Gives each knob its cell and the 14-px caption band of a placed knob.
+void placeKnobs (const std::vector<Knob*>& knobs, const std::vector<juce::Rectangle<int>>& cells);
 
 // Items side by side, gap apart, with widths in proportion to their weights; a raised item reaches 13 px
 // above the area, where a selector draws its label. Weights must sum to more than 0 for two or more items.

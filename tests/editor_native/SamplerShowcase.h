@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor_native/WidgetSampler.h"
+#include "WidgetSampler.h"
 #include "processor/MariveltAudioProcessor.h"
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "RecordingContext.h"
 #include "SamplerShowcase.h"
-#include "editor_native/MariveltEditor.h"
+#include "WidgetSampler.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -49,19 +49,14 @@ double shareOfDifferingPixels (const juce::Image& a, const juce::Image& b)
         }
     return differing / (double) (a.getWidth() * a.getHeight());
 }
-
-mvlt::WidgetSampler& samplerOf (juce::Component& editor)
-{
-    return dynamic_cast<mvlt::WidgetSampler&> (*editor.getChildComponent (0));
-}
 } // namespace
 
 TEST (WidgetSampler, EveryWidgetDrawsThroughTheEditorsLookAndFeel)
 {
     MariveltAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 1060, 757));
-    auto& lookAndFeel = editor->getLookAndFeel();
+    mvlt::WidgetSampler sampler (processor);
+    ASSERT_EQ (sampler.getBounds(), juce::Rectangle<int> (0, 0, 1060, 757));
+    auto& lookAndFeel = sampler.getLookAndFeel();
     ASSERT_NE (dynamic_cast<mvlt::MariveltLookAndFeel*> (&lookAndFeel), nullptr);
 
     std::function<void (juce::Component&)> check = [&] (juce::Component& component)
@@ -70,17 +65,16 @@ TEST (WidgetSampler, EveryWidgetDrawsThroughTheEditorsLookAndFeel)
         for (auto* child : component.getChildren())
             check (*child);
     };
-    check (samplerOf (*editor));
+    check (sampler);
 }
 
 TEST (WidgetSampler, AnIdleSamplerRepaintsNothing)
 {
     MariveltAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto& sampler = samplerOf (*editor);
+    mvlt::WidgetSampler sampler (processor);
     driveSamplerShowcase (processor, sampler);
     int repaints = 0;
-    countRepaints (*editor, repaints);
+    countRepaints (sampler, repaints);
 
     const auto tickEverything = [&] (int ticks)
     {
@@ -106,9 +100,9 @@ TEST (WidgetSampler, AnIdleSamplerRepaintsNothing)
 TEST (WidgetSampler, RendersLikeItsReviewedReferenceImage)
 {
     MariveltAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    driveSamplerShowcase (processor, samplerOf (*editor));
-    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    mvlt::WidgetSampler sampler (processor);
+    driveSamplerShowcase (processor, sampler);
+    const auto image = sampler.createComponentSnapshot (sampler.getLocalBounds());
     writePng (image, screenshotFolder().getChildFile ("native-widget-sampler.png"));
 
     const auto reference = referenceImage ("widget-sampler.png");

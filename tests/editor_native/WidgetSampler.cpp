@@ -1,7 +1,7 @@
 #include "WidgetSampler.h"
-#include "EmbeddedFonts.h"
-#include "FaceDrawing.h"
-#include "Palette.h"
+#include "editor_native/EmbeddedFonts.h"
+#include "editor_native/FaceDrawing.h"
+#include "editor_native/Palette.h"
 #include "processor/MariveltAudioProcessor.h"
 
 namespace mvlt
@@ -241,6 +241,7 @@ WidgetSampler::WidgetSampler (MariveltAudioProcessor& processor)
       specimens (std::make_unique<Specimens>()),
       tree (processor.parameters)
 {
+    setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (ribbon);
 
     auto& filter = addSection ("Filter", Palette::filterSection);
@@ -305,7 +306,7 @@ WidgetSampler::WidgetSampler (MariveltAudioProcessor& processor)
     setSize (designWidth, designHeight);
 }
 
-WidgetSampler::~WidgetSampler() = default;
+WidgetSampler::~WidgetSampler() { setLookAndFeel (nullptr); }
 
 Section& WidgetSampler::addSection (const juce::String& title, juce::Colour colour)
 {

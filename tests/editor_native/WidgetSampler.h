@@ -1,20 +1,21 @@
 #pragma once
 
-#include "EnvelopeDisplay.h"
-#include "Knob.h"
-#include "OutputMeter.h"
-#include "Ribbon.h"
-#include "Section.h"
-#include "Selector.h"
-#include "Switch.h"
+#include "editor_native/EnvelopeDisplay.h"
+#include "editor_native/Knob.h"
+#include "editor_native/MariveltLookAndFeel.h"
+#include "editor_native/OutputMeter.h"
+#include "editor_native/Ribbon.h"
+#include "editor_native/Section.h"
+#include "editor_native/Selector.h"
+#include "editor_native/Switch.h"
 
 class MariveltAudioProcessor;
 
 namespace mvlt
 {
 // Every widget of the native editor at the face's design size: live ones bound to the processor, and
-// specimens of the dials, switches, buttons and menu items held in each of their drawn states. The
-// editor shows it until the face stands; tests, the paint bench and review images render it.
+// specimens of the dials, switches, buttons and menu items held in each of their drawn states, drawn
+// through the editor's look-and-feel. Tests, the paint bench and review images render it.
 class WidgetSampler : public juce::Component
 {
 public:
@@ -27,6 +28,7 @@ public:
     static constexpr int designWidth = 1060;
     static constexpr int designHeight = 757;
 
+    MariveltLookAndFeel lookAndFeel; // first, so that it outlives every widget
     std::vector<std::unique_ptr<Section>> sections;
     std::vector<std::unique_ptr<Knob>> knobs;
     std::vector<std::unique_ptr<Switch>> switches;
