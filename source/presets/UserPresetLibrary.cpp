@@ -45,6 +45,16 @@ std::optional<Preset> readPresetFile (const juce::File& file)
 
     return preset;
 }
+
+// Control characters make a name that cannot be shown, typed again or kept in the ratings file.
+bool containsControlCharacter (const juce::String& name)
+{
+    for (const auto character : name)
+        if (character < 0x20 || (character >= 0x7f && character <= 0x9f))
+            return true;
+
+    return false;
+}
 } // namespace
 
 UserPresetLibrary::UserPresetLibrary (const juce::File& folderToUse)
@@ -118,7 +128,7 @@ bool UserPresetLibrary::save (const juce::String& name, const std::vector<float>
     const auto trimmed = name.trim();
     const auto fileName = fileNameFor (trimmed);
 
-    if (trimmed.isEmpty() || fileName.isEmpty() || containsLineOrFieldBreak (trimmed))
+    if (trimmed.isEmpty() || fileName.isEmpty() || containsControlCharacter (trimmed))
         return false;
 
     const juce::ScopedLock scopedLock (lock);

@@ -43,7 +43,7 @@ public:
     juce::CriticalSection& getLock() { return lock; }
 
     // Writes the preset under its trimmed name and rescans. False, writing nothing, for an empty
-    // name or file name, a name holding a tab or a line break, or a target file that holds a
+    // name or file name, a name holding a control character, or a target file that holds a
     // preset of another name; false too when the folder or the file cannot be written.
     bool save (const juce::String& name, const std::vector<float>& values);
 
