@@ -11,6 +11,7 @@ using mvlt::Palette::effectsSection;
 MariveltEditor::Face::Face (MariveltAudioProcessor& processorToShow)
     : processor (processorToShow),
       apvts (processorToShow.parameters),
+      presetBar (processorToShow),
       outputMeter (processorToShow.outputLevel, processorToShow.activeVoiceCount),
       ribbon (processorToShow.heldNoteMask[0], processorToShow.heldNoteMask[1])
 {
@@ -31,8 +32,19 @@ MariveltEditor::Face::Face (MariveltAudioProcessor& processorToShow)
     addAndMakeVisible (advancedButton);
 
     sectionPreset = addSection ("Preset", mvlt::Palette::voiceSection);
+    sectionPreset->addAndMakeVisible (presetBar);
     sectionOutput = addSection ("Output", mvlt::Palette::voiceSection);
     sectionOutput->addAndMakeVisible (outputMeter);
+
+    presetBrowser = std::make_unique<PresetBrowser> (processor, [this] (int) { presetBar.repaint(); });
+    addChildComponent (*presetBrowser);
+    presetBar.onNameClicked = [this]
+    {
+        presetBrowser->setBounds (getLocalBounds());
+        presetBrowser->setVisible (true);
+        presetBrowser->toFront (true);
+        presetBrowser->grabKeyboardFocus();
+    };
 
     for (auto& [section, parameters] : sectionParameters)
         section->parameters = parameters;
@@ -249,6 +261,7 @@ void MariveltEditor::Face::resized()
 
     layoutMainSections();
     ribbon.setBounds (frame.ribbon);
+    presetBrowser->setBounds (getLocalBounds());
 }
 
 void MariveltEditor::Face::layoutMainSections()
@@ -298,6 +311,7 @@ void MariveltEditor::Face::layoutMainSections()
     relOnSwitch->setBounds (masterControls.release);
     lfoSyncSwitch->setBounds (masterControls.lfoSync);
 
+    presetBar.setBounds (mvlt::presetBarBounds (sectionPreset->getLocalBounds()));
     outputMeter.setBounds (mvlt::outputMeterBounds (sectionOutput->getLocalBounds()));
 }
 

@@ -4,6 +4,8 @@
 #include "Knob.h"
 #include "MariveltEditor.h"
 #include "OutputMeter.h"
+#include "PresetBar.h"
+#include "PresetBrowser.h"
 #include "Ribbon.h"
 #include "Section.h"
 #include "SelChoiceAttachment.h"
@@ -14,8 +16,8 @@
 #include <map>
 
 // The native editor's single panel: a header with the title and the "advanced" and "FX" buttons, three
-// rows of four main sections, behind "advanced" three rows of Tone & Touch and the eight effect
-// modules, and the note ribbon. Every control is bound to its parameter. The face is laid out at its
+// rows of four main sections with the preset bar and the output meter, behind "advanced" three rows of
+// Tone & Touch and the eight effect modules, the note ribbon, and the preset browser over it all. Every control is bound to its parameter. The face is laid out at its
 // design size only (the editor scales it), and its 20 Hz timer relabels the effect modules when a
 // model changes, marks the sections whose parameters are away from their defaults and lets the
 // background glow follow the output level. Message thread only.
@@ -36,8 +38,10 @@ public:
 
     MariveltAudioProcessor& processor;
     juce::AudioProcessorValueTreeState& apvts;
+    PresetBar presetBar;
     mvlt::OutputMeter outputMeter;
     mvlt::Ribbon ribbon;
+    std::unique_ptr<PresetBrowser> presetBrowser; // hidden until the bar's name is clicked
     std::map<Section*, std::vector<juce::RangedAudioParameter*>> sectionParameters;
     float glow = 0.0f;         // smoothed output level behind the background glow
     float glowPainted = -1.0f; // glow at the last repaint

@@ -1,3 +1,4 @@
+#include "RecordingContext.h"
 #include "editor_native/FaceGeometry.h"
 #include "editor_native/MariveltEditorFace.h"
 #include "processor/MariveltAudioProcessor.h"
@@ -49,8 +50,8 @@ TEST (MariveltEditorFace, ChildrenInCreationOrderWithTheAdvancedRowsHidden)
         expected.push_back (section);
     for (auto* section : face.moduleSections)
         expected.push_back (section);
-    for (juce::Component* last : std::initializer_list<juce::Component*> { face.fxOn.get(), &face.advancedButton,
-                                                                           face.sectionPreset, face.sectionOutput })
+    for (juce::Component* last : std::initializer_list<juce::Component*> {
+             face.fxOn.get(), &face.advancedButton, face.sectionPreset, face.sectionOutput, face.presetBrowser.get() })
         expected.push_back (last);
     EXPECT_EQ (face.getChildren(), juce::Array<juce::Component*> (expected.data(), (int) expected.size()));
 
@@ -67,6 +68,9 @@ TEST (MariveltEditorFace, ChildrenInCreationOrderWithTheAdvancedRowsHidden)
     for (auto* section : face.moduleSections)
         EXPECT_FALSE (section->isVisible());
     EXPECT_FALSE (face.advancedButton.getToggleState());
+    EXPECT_FALSE (face.presetBrowser->isVisible());
+    EXPECT_EQ (face.presetBar.getParentComponent(), face.sectionPreset);
+    EXPECT_EQ (face.outputMeter.getParentComponent(), face.sectionOutput);
 
     // Laid out once at 0 x 0 while it was built.
     EXPECT_EQ (face.sectionOscA->getBounds(), R (14, 0, 0, 0));
@@ -170,6 +174,9 @@ TEST (MariveltEditorFace, LaidOutAtItsDesignSizes)
     EXPECT_EQ (face.uniVoicesSelector->getBounds(), R (164, 107, 71, 38));
     EXPECT_EQ (face.lfoDivSelector->getBounds(), R (128, 107, 107, 38));
     EXPECT_EQ (face.outputMeter.getBounds(), R (14, 39, 224, 88));
+    EXPECT_EQ (face.presetBar.getBounds(), R (14, 39, 221, 166));
+    EXPECT_EQ (face.presetBrowser->getBounds(), R (0, 0, 1060, 757));
+    EXPECT_EQ (face.presetBrowser->panel, R (230, 163, 600, 430));
 
     face.advancedButton.setToggleState (true, juce::sendNotificationSync);
     ASSERT_EQ (face.getBounds(), R (0, 0, 1060, 1429));
@@ -180,6 +187,7 @@ TEST (MariveltEditorFace, LaidOutAtItsDesignSizes)
     EXPECT_EQ (face.routingSelector->getBounds(), R (14, 35, 121, 38));
     EXPECT_TRUE (face.moduleSections[0]->isVisible());
     EXPECT_TRUE (face.fxOn->isVisible());
+    EXPECT_EQ (face.presetBrowser->getBounds(), R (0, 0, 1060, 1429));
 
     face.advancedButton.setToggleState (false, juce::sendNotificationSync);
     ASSERT_EQ (face.getBounds(), R (0, 0, 1060, 757));
@@ -312,4 +320,56 @@ TEST (MariveltEditorFace, TheGlowRisesAtOnceAndSettlesToZero)
     EXPECT_EQ (face.glowPainted, painted);
     EXPECT_LE (painted, 0.008f);
     EXPECT_EQ (face.lastModel, models);
+}
+
+TEST (MariveltEditorFace, TheBarsNameOpensTheBrowserOverTheWholeFaceInFront)
+{
+    AdvancedEditor advanced;
+    auto& face = advanced.face;
+    auto& browser = *face.presetBrowser;
+    face.sectionOutput->toFront (false); // something else in front, as after a click on a section
+    ASSERT_TRUE (face.presetBar.onNameClicked);
+
+    face.presetBar.onNameClicked();
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_EQ (browser.getBounds(), face.getLocalBounds());
+    EXPECT_EQ (face.getChildren().getLast(), &browser);
+}
+
+TEST (MariveltEditorFace, AnIdleFaceRepaintsNothingOnceItsLivePartsHaveSettled)
+{
+    MariveltAudioProcessor processor;
+    MariveltEditor editor (processor);
+    auto& face = editor.getFace();
+    face.advancedButton.setToggleState (true, juce::sendNotificationSync);
+    int repaints = 0;
+    countRepaints (editor, repaints);
+
+    // Every timer of the face, as the message loop would run them.
+    const auto tick = [&] (int ticks)
+    {
+        repaints = 0;
+        for (int i = 0; i < ticks; ++i)
+        {
+            face.timerCallback();
+            face.outputMeter.timerCallback();
+            face.ribbon.timerCallback();
+            face.filterEnvelopeDisplay->timerCallback();
+            face.ampEnvelopeDisplay->timerCallback();
+            face.presetBar.timerCallback();
+        }
+        return repaints;
+    };
+
+    processor.outputLevel = 0.7f;
+    processor.heldNoteMask[0] = juce::uint64 (1) << 60;
+    EXPECT_GT (tick (1), 0);
+    processor.outputLevel = 0.0f;
+    processor.heldNoteMask[0] = 0;
+    EXPECT_GT (tick (200), 0);
+    EXPECT_EQ (tick (100), 0);
+
+    processor.parameters.getParameter ("fAtk")->setValueNotifyingHost (0.5f); // one knob moved by the host
+    EXPECT_GT (tick (1), 0);
+    EXPECT_EQ (tick (20), 0);
 }

@@ -1,3 +1,5 @@
+#include "SyntheticMouse.h"
+#include "UserPresetFolder.h"
 #include "editor_native/FaceWindowLimits.h"
 #include "editor_native/MariveltEditorFace.h"
 #include "processor/MariveltAudioProcessor.h"
@@ -147,4 +149,29 @@ TEST (MariveltEditor, RendersTheBaseAndTheAdvancedFace)
     const auto advanced = face.createComponentSnapshot (face.getLocalBounds());
     EXPECT_EQ (advanced.getHeight(), 1429);
     writeImage (advanced, "native-face-advanced.png");
+}
+
+// Images of the preset bar on a user preset, hovered, and of the browser open over the face on a category:
+// build/tests/screenshots/native-preset-{bar,browser}.png.
+TEST (MariveltEditor, RendersThePresetBarAndTheOpenBrowser)
+{
+    UserPresetFolder folder;
+    MariveltAudioProcessor processor;
+    ASSERT_TRUE (UserPresetLibrary::getInstance().save ("Night Strings", processor.capturePresetValues()));
+    ASSERT_TRUE (UserPresetLibrary::getInstance().save ("Glass Pad", processor.capturePresetValues()));
+    processor.applyPreset (UserPresetFolder::programCount() - 1);
+    MariveltEditor editor (processor);
+    auto& face = editor.getFace();
+    auto& bar = face.presetBar;
+    bar.mouseEnter (leftButtonEventOn (bar, {}));
+    ASSERT_TRUE (bar.hover);
+
+    const auto section = face.createComponentSnapshot (face.sectionPreset->getBounds());
+    writeImage (section, "native-preset-bar.png");
+
+    bar.onNameClicked();
+    auto& browser = *face.presetBrowser;
+    browser.categoryColumn.listBoxItemClicked (browser.categories.indexOf ("Pad"), leftButtonEventOn (browser, {}));
+    ASSERT_EQ (browser.presetColumn.rows.size(), 8);
+    writeImage (face.createComponentSnapshot (face.getLocalBounds()), "native-preset-browser.png");
 }

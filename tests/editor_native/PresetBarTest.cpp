@@ -101,11 +101,13 @@ TEST_F (PresetBarFixture, AUserPresetGetsTheDotAndItsNameMovesRight)
     ASSERT_EQ (dots.size(), 1u);
     EXPECT_EQ (dots[0].bounds, juce::Rectangle<float> (34.0f, 10.0f, 6.0f, 6.0f));
 
+    // The three blanks before the saved count leave a gap that starts a run of its own.
     const auto runs = painted();
-    ASSERT_EQ (runs.size(), 2u);
+    ASSERT_EQ (runs.size(), 3u);
     EXPECT_EQ (runs[0].text, "yours");
     EXPECT_NEAR (runs[0].origin.x, 46.0f, 1.5f);
-    EXPECT_EQ (runs[1].text, "82/822saved");
+    EXPECT_EQ (runs[1].text, "82/82");
+    EXPECT_EQ (runs[2].text, "2saved");
 }
 
 TEST_F (PresetBarFixture, AProgramOutsideTheListShowsInitWithoutDot)
