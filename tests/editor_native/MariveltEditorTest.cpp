@@ -1,3 +1,4 @@
+#include "Screenshots.h"
 #include "SyntheticMouse.h"
 #include "UserPresetFolder.h"
 #include "editor_native/FaceWindowLimits.h"
@@ -38,14 +39,6 @@ FaceWindowLimits limitsOnScreen (MariveltEditor& editor)
 
 float faceScale (MariveltEditor& editor) { return editor.getFace().getTransform().mat00; }
 
-juce::MouseEvent pressOn (juce::Component& component)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> centre = component.getLocalBounds().getCentre().toFloat();
-    return { juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys::leftButtonModifier,
-             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, centre, now, 1, false };
-}
-
 // JUCE reads the window manager's atoms once, when it opens the display, and a window made with atoms
 // read before the manager ran fails at the X server: wait for the manager before the first window.
 bool windowManagerRuns()
@@ -58,17 +51,6 @@ bool windowManagerRuns()
         juce::Thread::sleep (100);
     }
     return false;
-}
-
-void writeImage (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots");
-    folder.createDirectory();
-    auto file = folder.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
 }
 } // namespace
 
@@ -101,7 +83,7 @@ TEST (MariveltEditor, OpensInAWindowTogglesItsAdvancedRowsAndClosesWithNoGesture
 
         // A knob held mid-drag when the window closes.
         auto& slider = face.cutoffKnob->slider;
-        slider.mouseDown (pressOn (slider));
+        slider.mouseDown (leftButtonEventOn (slider, slider.getLocalBounds().getCentre().toFloat()));
         EXPECT_EQ (gestures.begun, 1);
         EXPECT_EQ (gestures.ended, 0);
         editor->removeFromDesktop();
@@ -142,13 +124,13 @@ TEST (MariveltEditor, RendersTheBaseAndTheAdvancedFace)
     const auto base = face.createComponentSnapshot (face.getLocalBounds());
     EXPECT_EQ (base.getWidth(), 1060);
     EXPECT_EQ (base.getHeight(), 757);
-    writeImage (base, "native-face-base.png");
+    writeScreenshot (base, "native-face-base.png");
 
     face.advancedButton.setToggleState (true, juce::sendNotificationSync);
     face.timerCallback();
     const auto advanced = face.createComponentSnapshot (face.getLocalBounds());
     EXPECT_EQ (advanced.getHeight(), 1429);
-    writeImage (advanced, "native-face-advanced.png");
+    writeScreenshot (advanced, "native-face-advanced.png");
 }
 
 // Images of the preset bar on a user preset, hovered, and of the browser open over the face on a category:
@@ -167,11 +149,11 @@ TEST (MariveltEditor, RendersThePresetBarAndTheOpenBrowser)
     ASSERT_TRUE (bar.hover);
 
     const auto section = face.createComponentSnapshot (face.sectionPreset->getBounds());
-    writeImage (section, "native-preset-bar.png");
+    writeScreenshot (section, "native-preset-bar.png");
 
     bar.onNameClicked();
     auto& browser = *face.presetBrowser;
     browser.categoryColumn.listBoxItemClicked (browser.categories.indexOf ("Pad"), leftButtonEventOn (browser, {}));
     ASSERT_EQ (browser.presetColumn.rows.size(), 8);
-    writeImage (face.createComponentSnapshot (face.getLocalBounds()), "native-preset-browser.png");
+    writeScreenshot (face.createComponentSnapshot (face.getLocalBounds()), "native-preset-browser.png");
 }

@@ -1,16 +1,11 @@
 #include "RecordingContext.h"
 #include "SamplerShowcase.h"
+#include "Screenshots.h"
 #include "WidgetSampler.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-// The test program sits in <build>/tests; screenshots go beside it, to be looked at.
-juce::File screenshotFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("screenshots");
-}
-
 // Reference images are our own renders, reviewed by eye. MARIVELT_UPDATE_REFERENCE_IMAGES=1 writes
 // fresh ones after a deliberate change of the look.
 juce::File referenceImage (const char* name)
@@ -22,14 +17,6 @@ juce::File referenceImage (const char* name)
                                          .getParentDirectory()
                                          .getChildFile (__FILE__));
     return thisFile.getSiblingFile ("reference").getChildFile (name);
-}
-
-void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 // Share of pixels whose channels differ by more than a small tolerance.
@@ -103,7 +90,7 @@ TEST (WidgetSampler, RendersLikeItsReviewedReferenceImage)
     mvlt::WidgetSampler sampler (processor);
     driveSamplerShowcase (processor, sampler);
     const auto image = sampler.createComponentSnapshot (sampler.getLocalBounds());
-    writePng (image, screenshotFolder().getChildFile ("native-widget-sampler.png"));
+    writeScreenshot (image, "native-widget-sampler.png");
 
     const auto reference = referenceImage ("widget-sampler.png");
     if (juce::SystemStats::getEnvironmentVariable ("MARIVELT_UPDATE_REFERENCE_IMAGES", {}) == "1")
