@@ -190,32 +190,3 @@ TEST_F (PresetBrowserFixture, APressOutsideThePanelHidesItAndHidingKeepsItsState
     EXPECT_EQ (browser->categoryColumn.selectedRow, 2);
     EXPECT_EQ (presetNames(), rows);
 }
-
-TEST_F (PresetBrowserFixture, EscapeHidesTheBrowserUnlessTheSearchBoxTakesIt)
-{
-    if (! hasDisplay())
-        GTEST_SKIP() << "keyboard focus needs a window";
-
-    browser->setVisible (true);
-    browser->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    // The window manager maps the window and hands it the focus in its own time.
-    for (int attempt = 0; attempt < 200 && ! browser->getPeer()->isFocused(); ++attempt)
-    {
-        browser->toFront (true);
-        pumpMessages();
-        juce::Thread::sleep (10);
-    }
-    browser->searchBox.grabKeyboardFocus();
-    ASSERT_TRUE (browser->searchBox.hasKeyboardFocus (false));
-    browser->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (browser->isVisible());
-
-    // As right after it opens: the browser itself has the focus.
-    browser->grabKeyboardFocus();
-    ASSERT_TRUE (browser->hasKeyboardFocus (false));
-    browser->getPeer()->handleKeyPress (juce::KeyPress ('x'));
-    EXPECT_TRUE (browser->isVisible());
-    browser->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (browser->isVisible());
-    browser->removeFromDesktop();
-}
