@@ -79,16 +79,31 @@
     canvas.style.transform = `rotate(${SWEEP_START + DEGREES_PER_UNIT * value}deg)`;
   }
 
+  // Wear of knobs on a hidden panel page is drawn, once, when the page first shows.
+  const undrawn = [];
+  function drawShownWear() {
+    for (let i = undrawn.length - 1; i >= 0; i--) {
+      const { canvas, knob, seed } = undrawn[i];
+      if (knob.closest("[hidden]")) continue;
+      drawWear(canvas, seed);
+      undrawn.splice(i, 1);
+    }
+    if (!undrawn.length) panelWatch.disconnect();
+  }
+  const panelWatch = new MutationObserver(drawShownWear);
+
   document.querySelectorAll(".control.knob").forEach((knob, i) => {
     const canvas = document.createElement("canvas");
     canvas.className = "atelier-patina";
     canvas.width = canvas.height = WEAR_SIZE;
     canvas.setAttribute("aria-hidden", "true");
-    drawWear(canvas, WEAR_SEED + WEAR_SEED_STEP * i);
+    undrawn.push({ canvas, knob, seed: WEAR_SEED + WEAR_SEED_STEP * i });
     knob.appendChild(canvas);
     turn(canvas, knob);
     new MutationObserver(() => turn(canvas, knob)).observe(knob, { attributes: true, attributeFilter: ["aria-valuenow"] });
   });
+  panelWatch.observe(document.getElementById("advanced"), { attributes: true, subtree: true, attributeFilter: ["hidden"] });
+  drawShownWear();
 
   function svgElement(tag, attrs) {
     const node = document.createElementNS(SVG, tag);

@@ -1,6 +1,6 @@
 // Design 3's solid keybed: the 29 white and 20 black keys ray-marched in WebGL2 under the key
 // buttons, which become transparent hit areas. It draws only while keys move, at most 20 frames
-// after a change. Without WebGL2 the style sheet's keys stay.
+// after a change. Without WebGL2 on a graphics processor the style sheet's keys stay.
 (function () {
   "use strict";
 
@@ -12,6 +12,9 @@
   const EASING = 0.45;
   const SNAP = 0.01;
   const FRAMES_AFTER_CHANGE = 20;
+  // Ray marching the whole keybed takes seconds a frame without a graphics processor, which would
+  // stall the page at every key press: there the style sheet's keys serve instead.
+  const SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software/i;
 
   const VERTEX_SHADER = `#version 300 es
 in vec2 corner;
@@ -33,6 +36,9 @@ const float RAY_BACK = 420.0;
 const vec3 KEY_LIGHT = normalize(vec3(-0.20, -0.12, 1.0));
 const vec3 FILL_LIGHT = normalize(vec3(0.7, 0.35, 0.6));
 const float PIVOT_Y = 52.0;
+const vec3 SCENE_MIN = vec3(-352.5, -55.5, -13.5);
+const vec3 SCENE_MAX = vec3(352.5, 56.0, 29.5);
+const float SCENE_TOP = 29.5;
 const float PRESS_ANGLE = 0.058;
 
 float roundBox(vec3 p, vec3 halfSize, float radius) {
@@ -66,20 +72,22 @@ float blackKey(vec3 p, int k) {
   return roundBox(q, vec3(halfWidth, 32.0, 8.0), 1.8) + crown;
 }
 
-// Scene distance; material 1 white keys, 2 black keys, 3 the keybed floor. Only the keys next to
-// the point can be nearest, so only they are measured.
+// Scene distance; material 1 white keys, 2 black keys, 3 the keybed floor. Keys turn only about the
+// x axis, so only the key under the point and its neighbour on the near side can be nearest.
 vec2 scene(vec3 p) {
   vec2 best = vec2(roundBox(p - vec3(0.0, 0.0, -10.6), vec3(352.0, 55.0, 2.5), 0.5), 3.0);
-  int n = int(floor((p.x + 336.0) / 24.0 + 0.5));
-  for (int i = n - 1; i <= n + 1; i++) {
+  float across = (p.x + 336.0) / 24.0;
+  int n = int(floor(across + 0.5));
+  int side = across + 0.5 - float(n) < 0.5 ? n - 1 : n + 1;
+  for (int j = 0; j < 2; j++) {
+    int i = j == 0 ? n : side;
     if (i < 0 || i > 28) continue;
     float d = whiteKey(p, i);
     if (d < best.x) best = vec2(d, 1.0);
   }
   int k = int(floor((p.x + 348.0) / 24.0 + 0.5));
-  for (int i = k - 1; i <= k + 1; i++) {
-    if (!hasBlackKey(i)) continue;
-    float d = blackKey(p, i);
+  if (hasBlackKey(k)) {
+    float d = blackKey(p, k);
     if (d < best.x) best = vec2(d, 2.0);
   }
   return best;
@@ -112,7 +120,8 @@ float softShadow(vec3 p) {
     if (d < 0.025) return 0.0;
     visibility = min(visibility, 3.5 * d / travelled);
     travelled += clamp(d, 0.25, 5.0);
-    if (travelled > 80.0) break;
+    // Above the tallest key nothing can shade the point any more.
+    if (travelled > 80.0 || p.z + KEY_LIGHT.z * travelled > SCENE_TOP) break;
   }
   return clamp(visibility, 0.0, 1.0);
 }
@@ -122,7 +131,19 @@ void main() {
   vec3 right = vec3(1.0, 0.0, 0.0);
   vec3 origin = VIEW_CENTRE + right * screen.x + SCREEN_UP * screen.y - VIEW_DIR * RAY_BACK;
 
-  float t = 0.0;
+  // March from where the ray enters the scene's bounds; a ray that misses them hits nothing.
+  vec3 inverse = 1.0 / VIEW_DIR;
+  vec3 near = (SCENE_MIN - origin) * inverse;
+  vec3 far = (SCENE_MAX - origin) * inverse;
+  vec3 lower = min(near, far);
+  vec3 upper = max(near, far);
+  float enter = max(max(lower.y, lower.z), 0.0);
+  float leave = min(upper.y, upper.z);
+  if (abs(origin.x) > SCENE_MAX.x || enter > leave) {
+    colour = vec4(0.0);
+    return;
+  }
+  float t = enter;
   vec2 hit = vec2(1e9, 0.0);
   for (int i = 0; i < 110; i++) {
     hit = scene(origin + VIEW_DIR * t);
@@ -198,6 +219,9 @@ void main() {
   function createRenderer(canvas) {
     const gl = canvas.getContext("webgl2", { alpha: true, antialias: true, premultipliedAlpha: false, preserveDrawingBuffer: false });
     if (!gl) throw new Error("WebGL2 is not available");
+    const info = gl.getExtension("WEBGL_debug_renderer_info");
+    const renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+    if (SOFTWARE_RENDERER.test(renderer)) throw new Error("no graphics processor, only software rendering (" + renderer + ")");
     const program = gl.createProgram();
     gl.attachShader(program, compile(gl, gl.VERTEX_SHADER, VERTEX_SHADER));
     gl.attachShader(program, compile(gl, gl.FRAGMENT_SHADER, FRAGMENT_SHADER));

@@ -717,6 +717,7 @@
     tabs.forEach((tab, index) => tab.addEventListener("click", () => {
       tabs.forEach((other) => other.setAttribute("aria-pressed", String(other === tab)));
       pages.forEach((page, p) => { page.hidden = p !== index; });
+      repaint();
     }));
     closeButton.addEventListener("click", closeAdvanced);
   }
@@ -757,7 +758,8 @@
       setAttr(element, "aria-valuetext", name === "Effect selector" ? selectedMacro() : v + " percent");
     }
     const art = window.MariveltArt;
-    if ((entry.type === "knob" || entry.type === "wheel") && v !== node.painted) {
+    // Knobs of a hidden panel page are drawn when the page shows.
+    if ((entry.type === "knob" || entry.type === "wheel") && v !== node.painted && !element.closest("[hidden]")) {
       if (entry.type === "knob") art.knob(canvas, v, design.metal);
       else (isProgramFace ? art.wheelSculpted : art.wheel)(canvas, v, design.accent);
       node.painted = v;

@@ -1,0 +1,53 @@
+#!/bin/bash
+# Paint time of the program's face (design 3) in the real helper: the standalone program under a
+# virtual display, from its start and from its helper's start to the first capture of the window
+# that already looks as it does once settled (15 s later). Captures come about every 0.1 to 0.3 s,
+# so the figures are upper bounds within that step.
+# Usage: bench/page-paint-helper.sh [screenshot.png]   (after scripts/build.sh; starts Xvfb itself
+# when there is no display)
+set -u
+root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'openbox > /dev/null 2>&1 & exec "$0" "$@"' "$0" "$@"
+fi
+program="$root/build/deliverables/MariveltZaza_artefacts/Release/Standalone/Tolvarin Marivelt Zaza"
+settle_seconds=15
+source "$root/tests/standalone/display.sh"
+
+work=$(mktemp -d)
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+now() { date +%s.%N; }
+
+HOME="$work" "$program" > "$work/out.log" 2>&1 &
+pid=$!
+started=$(now)
+window=""
+helper_started=""
+for _ in $(seq 1 200); do
+    [ -z "$window" ] && window=$(find_window)
+    [ -z "$helper_started" ] && pgrep -P "$pid" -x marivelt-view > /dev/null && helper_started=$(now)
+    [ -n "$window" ] && [ -n "$helper_started" ] && break
+    sleep 0.05
+done
+[ -n "$window" ] && [ -n "$helper_started" ] || { echo "no window or no helper" >&2; cat "$work/out.log" >&2; exit 1; }
+
+count=0
+while (( $(echo "$(now) - $started < $settle_seconds" | bc) )); do
+    import -window "$window" "$work/shot-$count.png" 2> /dev/null && echo "$count $(now)" >> "$work/times"
+    count=$((count + 1))
+done
+last=$((count - 1))
+[ -n "${1:-}" ] && cp "$work/shot-$last.png" "$1"
+
+while read -r index at; do
+    differing=$(compare -metric AE -fuzz 4% "$work/shot-$index.png" "$work/shot-$last.png" null: 2>&1 | cut -d' ' -f1)
+    # Settled: fewer than one pixel in a thousand differs (the caret and glints may).
+    if [ -n "$differing" ] && [ "${differing%.*}" -lt 600 ] 2> /dev/null; then
+        printf 'design 3 face painted, real helper under Xvfb: %.2f s after the program started, %.2f s after its helper started\n' \
+            "$(echo "$at - $started" | bc)" "$(echo "$at - $helper_started" | bc)"
+        exit 0
+    fi
+done < "$work/times"
+echo "the window never settled within $settle_seconds s" >&2
+exit 1

@@ -1,0 +1,92 @@
+// Opening the face on its own (no processor: the page-only harness serves the archive), a stand-in
+// for the bridge's window.Engine that records what the face hands it, counters of frames and
+// drawing calls, and a pixel probe of screenshots.
+import { startHarness } from './harness.js';
+import { openView, root } from './view.js';
+
+// Opens "marivelt-live.html" with the given design query (none when null) once the face is built.
+// before(view) runs before navigation, for init scripts and routes.
+export async function openFace(t, { design = '3', viewport, before } = {}) {
+  const harness = await startHarness(t, { pageOnly: true });
+  const view = await openView(t, { harness, viewport });
+  if (before) await before(view);
+  await gotoFace(view, design);
+  return view;
+}
+
+// The face is built before the document has been parsed; images may still be loading after that.
+export async function gotoFace(view, design = '3') {
+  const query = design === null ? '' : '?design=' + encodeURIComponent(design);
+  await view.page.goto(root + 'marivelt-live.html' + query, { waitUntil: 'domcontentloaded' });
+  await view.until(() => window.MariveltView !== undefined, undefined, 30000);
+}
+export async function reloadFace(view) {
+  await view.page.reload({ waitUntil: 'domcontentloaded' });
+  await view.until(() => window.MariveltView !== undefined, undefined, 30000);
+}
+
+// Puts a recording window.Engine in place, as the bridge does once it is ready.
+export function bridge(view, readout = null) {
+  return view.page.evaluate((readoutText) => {
+    window.engineCalls = [];
+    const record = (name) => (...args) => { window.engineCalls.push([name, ...args]); };
+    window.Engine = {
+      set: record('set'), preset: record('preset'), noteOn: record('noteOn'), noteOff: record('noteOff'), release: record('release'),
+      readout: (name, value) => readoutText,
+    };
+  }, readout);
+}
+export const engineCalls = (view) => view.page.evaluate(() => window.engineCalls);
+
+// Counts animation frames requested and drawing calls on 2D and WebGL canvases from page start.
+export const countDrawing = `(() => {
+  window.drawCounts = { frames: 0, canvas2d: 0, webgl: 0 };
+  const count = (proto, names, field) => names.forEach((name) => {
+    const original = proto[name];
+    proto[name] = function (...args) { window.drawCounts[field]++; return original.apply(this, args); };
+  });
+  const requestFrame = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => { window.drawCounts.frames++; return requestFrame(callback); };
+  count(CanvasRenderingContext2D.prototype, ['fill', 'stroke', 'fillRect', 'clearRect', 'drawImage', 'putImageData'], 'canvas2d');
+  count(WebGL2RenderingContext.prototype, ['drawArrays', 'drawElements'], 'webgl');
+})();`;
+export const drawCounts = (view) => view.page.evaluate(() => ({ ...window.drawCounts }));
+
+// Waits until the face's late work is done: the filmstrip, the lettering and the first keybed frames.
+export async function settle(view) {
+  await view.page.evaluate(() => window.HeritageKnob.ready.catch(() => {}));
+  await view.page.evaluate(() => document.fonts.ready);
+  await view.page.waitForLoadState('networkidle');
+  await view.page.waitForTimeout(500);
+}
+
+// A screenshot of the page as RGBA pixels: at(x, y) in screen pixels gives [r, g, b, a].
+export async function screenPixels(view) {
+  const png = (await view.page.screenshot()).toString('base64');
+  const { width, data } = await view.page.evaluate(async (source) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + source;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return { width: image.width, data: Array.from(context.getImageData(0, 0, image.width, image.height).data) };
+  }, png);
+  return { at: (x, y) => data.slice((Math.round(y) * width + Math.round(x)) * 4, (Math.round(y) * width + Math.round(x)) * 4 + 4) };
+}
+
+// Where an art-plane point of the instrument lies on the screen.
+export const toScreen = (view, [x, y]) => view.page.evaluate(([ax, ay]) => {
+  const scale = window.innerWidth / 2048;
+  return [ax * scale, ay * scale];
+}, [x, y]);
+
+// Centre of a face control on the screen.
+export async function centreOf(view, selector) {
+  const box = await view.page.locator(selector).boundingBox();
+  return [box.x + box.width / 2, box.y + box.height / 2];
+}
+
+export const valueOf = (view, name) =>
+  view.page.evaluate((n) => Number(document.querySelector(`[data-control="${n}"]`).getAttribute('aria-valuenow')), name);
+export const status = (view) => view.page.textContent('#feedback');
