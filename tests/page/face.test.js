@@ -2,6 +2,7 @@
 // texts, in stand-alone mode and with a recording stand-in for the bridge's engine.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
 import { openFace, gotoFace, reloadFace, bridge, engineCalls, countDrawing, drawCounts, settle, centreOf, valueOf, status } from './lib/face.js';
 
 const STUDY = ' · Silent UI study';
@@ -395,4 +396,15 @@ test('an idle face requests no frames and draws nothing', async (t) => {
   await view.page.evaluate(() => { window.drawCounts = { frames: 0, canvas2d: 0, webgl: 0 }; });
   await view.page.waitForTimeout(2000);
   assert.deepEqual(await drawCounts(view), { frames: 0, canvas2d: 0, webgl: 0 });
+});
+
+test('screenshots of designs 3, 1 and 12 at 1280 wide, to be looked at', async (t) => {
+  const folder = process.env.MARIVELT_SCREENSHOTS || new URL('../../build/tests/screenshots/', import.meta.url).pathname;
+  await mkdir(folder, { recursive: true });
+  const view = await openFace(t);
+  for (const design of ['3', '1', '12']) {
+    await gotoFace(view, design);
+    await settle(view);
+    await view.page.screenshot({ path: `${folder}face-design-${design}.png` });
+  }
 });
