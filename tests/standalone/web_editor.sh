@@ -1,6 +1,6 @@
 #!/bin/bash
 # The standalone program shows the web editor: its helper program starts and the start page paints
-# the editor's area; closing the window ends the program and its helper; in a second run a helper that
+# the program's face (design 3) over the editor's area; closing the window ends the program and its helper; in a second run a helper that
 # dies leaves the window open on the editor's background.
 # Usage: web_editor.sh <standalone program> [<screenshot folder>]. Needs an X display with a window
 # manager (the test command runs the suite under Xvfb with openbox).
@@ -9,9 +9,15 @@ program="$1"
 shots="${2:-}"
 helper_name="marivelt-view"
 background="#10110F"
-# The start page as it stands has no style sheet yet: a plain white canvas. (The helper's bare plug
-# window, before the page paints, is the GTK theme's grey.)
-page_canvas="#FFFFFF"
+# Points of the face's art plane (2048 x 765) above the knobs of four enamel panels, and what each
+# panel's colour must satisfy as r g b: honey, oxide red, petrol and ivory. (The helper's bare plug
+# window, before the page paints, is the GTK theme's grey; the page's own background is the editor's.)
+panels=(
+    "265 60 honey r>g+20&&g>b+20&&r>b+60"
+    "613 60 oxide r>g+40&&r>b+40"
+    "1432 60 petrol g>r+20&&b>r+20"
+    "1780 60 ivory r>190&&g>190&&b>160"
+)
 
 source "$(dirname "$0")/display.sh"
 require_display
@@ -47,16 +53,43 @@ centre_colour() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window "$window" -crop "1x1+$((WIDTH / 2))+$((HEIGHT / 2 + 15))" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}' | head -1
 }
-page_painted() { [ "$(centre_colour)" = "$page_canvas" ]; }
+# The mean colour of a 9 x 9 patch around a point of the art plane. The face spans the editor's width
+# and stands at the bottom of the window, under the window's own title bar.
+art_colour() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local x=$(($1 * WIDTH / 2048)) y=$((HEIGHT - WIDTH * 765 / 2048 + $2 * WIDTH / 2048))
+    import -window "$window" -crop "9x9+$((x - 4))+$((y - 4))" miff:- 2>/dev/null | convert - -scale '1x1!' -depth 8 txt:- 2>/dev/null |
+        tail -1 | grep -o '#[0-9A-F]\{6\}' | head -1
+}
+panel_painted() {
+    local hex r g b
+    hex=$(art_colour "$1" "$2")
+    [ -n "$hex" ] && (( r = 16#${hex:1:2}, g = 16#${hex:3:2}, b = 16#${hex:5:2}, $3 ))
+}
+page_painted() {
+    local panel
+    for panel in "${panels[@]}"; do
+        read -r x y _ rule <<< "$panel"
+        panel_painted "$x" "$y" "$rule" || return 1
+    done
+}
+panel_colours() {
+    local panel
+    for panel in "${panels[@]}"; do
+        read -r x y name _ <<< "$panel"
+        printf '%s %s ' "$name" "$(art_colour "$x" "$y")"
+    done
+}
 background_shown() { [ "$(centre_colour)" = "$background" ]; }
-process_gone() { ! kill -0 "$1" 2>/dev/null; }
+# A helper that has exited may stay a zombie for a moment once its parent is gone, until init reaps it.
+process_gone() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null); [ -z "$state" ] || [ "${state:0:1}" = Z ]; }
 
 start_program() {
     HOME="$home" "$program" > "$home/out.log" 2>&1 &
     pid=$!
     await window_shown || fail "no visible window titled \"$title\""
     await find_helper || fail "no $helper_name started by the program"
-    await page_painted || fail "the start page did not paint the editor's area (centre colour $(centre_colour))"
+    await page_painted || fail "the start page did not paint the face's panels ($(panel_colours))"
 }
 
 close_program() {
@@ -70,7 +103,7 @@ close_program() {
 }
 
 start_program
-echo "the start page shows (centre colour $(centre_colour))"
+echo "the start page shows the face's panels ($(panel_colours))"
 if [ -n "$shots" ]; then
     mkdir -p "$shots" && import -window "$window" "$shots/standalone-web-editor.png" && echo "screenshot $shots/standalone-web-editor.png"
 fi
