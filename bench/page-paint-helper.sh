@@ -11,7 +11,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'openbox > /dev/null 2>&1 & exec "$0" "$@"' "$0" "$@"
 fi
 program="$root/build/deliverables/MariveltZaza_artefacts/Release/Standalone/Tolvarin Marivelt Zaza"
-settle_seconds=15
+settle_seconds=${SETTLE_SECONDS:-15}
 source "$root/tests/standalone/display.sh"
 
 work=$(mktemp -d)

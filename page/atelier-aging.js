@@ -134,6 +134,7 @@
     const major = plaque.classList.contains("major");
     const dark = left > LETTERING.darkFromLeft || (major && left < LETTERING.majorDarkBelowLeft);
     plaque.setAttribute("aria-label", text);
+    plaque.classList.toggle("dark-lettering", dark);
     plaque.replaceChildren(incised(text, parseFloat(plaque.style.width), major, dark));
   }
 })();

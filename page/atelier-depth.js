@@ -1,6 +1,6 @@
 // Design 3's solid keybed: the 29 white and 20 black keys ray-marched in WebGL2 under the key
 // buttons, which become transparent hit areas. It draws only while keys move, at most 20 frames
-// after a change. Without WebGL2 on a graphics processor the style sheet's keys stay.
+// after a change. Where WebGL2 cannot draw a frame in time, the style sheet's keys stay.
 (function () {
   "use strict";
 
@@ -13,8 +13,12 @@
   const SNAP = 0.01;
   const FRAMES_AFTER_CHANGE = 20;
   // Ray marching the whole keybed takes seconds a frame without a graphics processor, which would
-  // stall the page at every key press: there the style sheet's keys serve instead.
+  // stall the page at every key press: there the style sheet's keys serve instead. A browser may mask
+  // the renderer's name, so a few rows are also drawn and timed, and a frame that would take longer
+  // than the budget counts as software rendering too.
   const SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software/i;
+  const FRAME_BUDGET_MS = 50;
+  const PROBE_ROWS = [1, 9];
 
   const VERTEX_SHADER = `#version 300 es
 in vec2 corner;
@@ -239,7 +243,7 @@ void main() {
     const resolution = gl.getUniformLocation(program, "resolution");
     const whitePress = gl.getUniformLocation(program, "whitePress");
     const blackPress = gl.getUniformLocation(program, "blackPress");
-    return () => {
+    const draw = () => {
       gl.viewport(0, 0, canvas.width, canvas.height);
       gl.uniform2f(resolution, canvas.width, canvas.height);
       gl.uniform1fv(whitePress, press.white.current);
@@ -248,6 +252,29 @@ void main() {
       gl.clear(gl.COLOR_BUFFER_BIT);
       gl.drawArrays(gl.TRIANGLES, 0, 6);
     };
+    const frameMs = estimatedFrameMs(gl, canvas, draw);
+    if (frameMs > FRAME_BUDGET_MS) throw new Error(`no graphics processor, only software rendering (a frame would take ${Math.round(frameMs)} ms)`);
+    return draw;
+  }
+
+  // Draws strips of rows across the middle of the keys, each finished by reading a pixel back: the
+  // first compiles, and the difference between the next two leaves out the cost of waiting.
+  function estimatedFrameMs(gl, canvas, draw) {
+    const pixel = new Uint8Array(4);
+    const middle = canvas.height >> 1;
+    const strip = (rows) => {
+      const start = performance.now();
+      gl.scissor(0, middle, canvas.width, rows);
+      draw();
+      gl.readPixels(0, middle, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      return performance.now() - start;
+    };
+    gl.enable(gl.SCISSOR_TEST);
+    strip(1);
+    const [few, more] = PROBE_ROWS.map(strip);
+    gl.disable(gl.SCISSOR_TEST);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    return (Math.max(0, more - few) / (PROBE_ROWS[1] - PROBE_ROWS[0])) * canvas.height;
   }
 
   // A white key's slot is its own index; a black key's, the number of white keys before it.

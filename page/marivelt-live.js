@@ -567,6 +567,8 @@
         attrs: { type: "button", "data-note": String(note), "aria-pressed": "false", "aria-label": keyLabel(note) },
         style: { left: left * 100 + "%", width: width * 100 + "%" },
       });
+      // Where the key's centre lies across the keyboard, for a design that leans its keys into a bay.
+      key.style.setProperty("--centre", String(left + width / 2));
       if (!black) whites++;
       attachKey(key, note);
       keys.push(key);

@@ -4,19 +4,22 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openFace, gotoFace, screenPixels, settle } from './lib/face.js';
 
-// A WebGL2 context that compiles anything and records the press amounts of every draw, so the
-// keybed's own timing can be watched without paying for its rendering.
+// A WebGL2 context that compiles anything, draws at once and records the press amounts of every
+// full frame (not the scissored strips that time the renderer), so the keybed's own timing can be
+// watched without paying for its rendering.
 const recordingWebGL2 = `(() => {
   window.keybedDraws = [];
   const uniforms = {};
+  let strip = false;
   const original = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (type, options) {
     if (type !== 'webgl2') return original.call(this, type, options);
     const calls = {
+      SCISSOR_TEST: 3089, enable: (cap) => { strip ||= cap === 3089; }, disable: (cap) => { strip &&= cap !== 3089; },
       getShaderParameter: () => true, getProgramParameter: () => true, getExtension: () => null,
       getParameter: () => 'Test graphics processor', getUniformLocation: (program, name) => name,
       uniform1fv: (name, data) => { uniforms[name] = Array.from(data); },
-      drawArrays: () => { window.keybedDraws.push({ white: uniforms.whitePress, black: uniforms.blackPress }); },
+      drawArrays: () => { if (!strip) window.keybedDraws.push({ white: uniforms.whitePress, black: uniforms.blackPress }); },
     };
     return new Proxy({}, {
       get: (target, name) => (name in calls ? calls[name] : /^[A-Z0-9_]+$/.test(String(name)) ? 0 : () => ({})),
@@ -24,13 +27,17 @@ const recordingWebGL2 = `(() => {
   };
 })();`;
 
-// The real renderer on this machine's software rasteriser, which the page would otherwise refuse.
-const softwareAsGraphicsProcessor = `(() => {
+// This machine's software rasteriser under a masked renderer name, as some browsers report it: the
+// page times a few rows and still refuses it.
+const maskedRendererName = `(() => {
   const original = WebGL2RenderingContext.prototype.getParameter;
   WebGL2RenderingContext.prototype.getParameter = function (name) {
     return name === 0x9246 || name === 0x1F01 ? 'Test graphics processor' : original.call(this, name);
   };
 })();`;
+// The real renderer on that rasteriser, which the page would otherwise refuse: its timed rows are
+// not waited for.
+const softwareAsGraphicsProcessor = maskedRendererName + `WebGL2RenderingContext.prototype.readPixels = () => {};`;
 
 const draws = (view) => view.page.evaluate(() => window.keybedDraws);
 const clearDraws = (view) => view.page.evaluate(() => { window.keybedDraws = []; });
@@ -121,10 +128,11 @@ test('the real keybed lowers the pressed key and has no black key between B3 and
   assert.ok(seam[0] > 120 && blackSlot[0] < 60, `seam ${seam}, black key ${blackSlot}`);
 });
 
-test('without WebGL2, or with software rendering only, the style sheet keys play and light', async (t) => {
+test('without WebGL2, or with software rendering only, named or timed, the style sheet keys play and light', async (t) => {
   const cases = [
     ['no WebGL2', () => { const original = HTMLCanvasElement.prototype.getContext; HTMLCanvasElement.prototype.getContext = function (type, o) { return type === 'webgl2' ? null : original.call(this, type, o); }; }, /WebGL2 is not available/],
-    ['software rendering', () => {}, /software rendering/],
+    ['software rendering', () => {}, /software rendering \(.*SwiftShader/i],
+    ['software rendering under a masked name', maskedRendererName, /a frame would take \d+ ms/],
   ];
   for (const [label, script, reason] of cases) {
     const messages = [];
