@@ -1,10 +1,10 @@
 #!/bin/bash
 # Paint time of the program's face (design 3) in the real helper: the standalone program under a
 # virtual display, from its start and from its helper's start to the first capture of the window
-# that already looks as it does once settled (15 s later). Captures come about every 0.1 to 0.3 s,
-# so the figures are upper bounds within that step.
+# that already looks as it does once settled (15 s after the start). Captures come about every 0.1 to
+# 0.3 s (up to a second on a busy machine), so the figures are upper bounds within that step.
 # Usage: bench/page-paint-helper.sh [screenshot.png]   (after scripts/build.sh; starts Xvfb itself
-# when there is no display)
+# when there is no display; SETTLE_SECONDS sets another settling time)
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -z "${DISPLAY:-}" ]; then

@@ -19,6 +19,9 @@
   const SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software/i;
   const FRAME_BUDGET_MS = 50;
   const PROBE_ROWS = [1, 9];
+  // A view that draws without compositing flattens the keyboard box's projection, so the rendered
+  // keys could not be set into the bay; the style sheet leans its drawn keys into it instead.
+  const FLAT_VIEW = "not all and (-webkit-transform-3d)";
 
   const VERTEX_SHADER = `#version 300 es
 in vec2 corner;
@@ -221,6 +224,7 @@ void main() {
   }
 
   function createRenderer(canvas) {
+    if (window.matchMedia(FLAT_VIEW).matches) throw new Error("3D transforms are drawn flat here, so the keys could not be set into their bay");
     const gl = canvas.getContext("webgl2", { alpha: true, antialias: true, premultipliedAlpha: false, preserveDrawingBuffer: false });
     if (!gl) throw new Error("WebGL2 is not available");
     const info = gl.getExtension("WEBGL_debug_renderer_info");

@@ -8,12 +8,13 @@
   const LAYERS = ["body-filmstrip.png", "fixed-light.png", "fixed-shadow.png"];
   const START_VALUE = 50;
 
+  // Decoded once, off the page's thread, and kept decoded: the filmstrip is large enough that a
+  // browser would otherwise decode it again at every draw.
   function loadImage(file) {
-    return new Promise((resolve, reject) => {
-      const image = new Image();
-      image.onload = () => resolve(image);
-      image.onerror = () => reject(new Error("Cannot load Heritage " + file));
-      image.src = FOLDER + file + QUERY;
+    const image = new Image();
+    image.src = FOLDER + file + QUERY;
+    return image.decode().then(() => createImageBitmap(image)).catch(() => {
+      throw new Error("Cannot load Heritage " + file);
     });
   }
 

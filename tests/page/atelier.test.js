@@ -39,6 +39,12 @@ const maskedRendererName = `(() => {
 // not waited for.
 const softwareAsGraphicsProcessor = maskedRendererName + `WebGL2RenderingContext.prototype.readPixels = () => {};`;
 
+// A view without compositing, which reports that it cannot draw 3D transforms.
+const flatView = `(() => {
+  const original = window.matchMedia.bind(window);
+  window.matchMedia = (query) => (query.includes('-webkit-transform-3d') ? { ...original('all'), media: query, matches: true } : original(query));
+})();`;
+
 const draws = (view) => view.page.evaluate(() => window.keybedDraws);
 const clearDraws = (view) => view.page.evaluate(() => { window.keybedDraws = []; });
 const key = (note) => `#keys .key[data-note="${note}"]`;
@@ -133,6 +139,7 @@ test('without WebGL2, or with software rendering only, named or timed, the style
     ['no WebGL2', () => { const original = HTMLCanvasElement.prototype.getContext; HTMLCanvasElement.prototype.getContext = function (type, o) { return type === 'webgl2' ? null : original.call(this, type, o); }; }, /WebGL2 is not available/],
     ['software rendering', () => {}, /software rendering \(.*SwiftShader/i],
     ['software rendering under a masked name', maskedRendererName, /a frame would take \d+ ms/],
+    ['3D transforms drawn flat', flatView, /3D transforms are drawn flat/],
   ];
   for (const [label, script, reason] of cases) {
     const messages = [];

@@ -21,7 +21,7 @@ function watchFilmstrip() {
   window.draws = [];
   const drawImage = CanvasRenderingContext2D.prototype.drawImage;
   CanvasRenderingContext2D.prototype.drawImage = function (image, ...rest) {
-    if (image instanceof HTMLImageElement && image.src.includes('body-filmstrip.png'))
+    if (image.width === 4224 && image.height === 3840) // the body filmstrip, whatever holds its pixels
       window.draws.push({ frame: Math.round(rest[1] / 384) * 11 + Math.round(rest[0] / 384) });
     return drawImage.call(this, image, ...rest);
   };

@@ -14,7 +14,7 @@ const editorRoot = 'juce://juce.backend/';
 const fixtureFolder = fileURLToPath(new URL('../fixtures/', import.meta.url));
 const fixturePrefix = 'fixtures/';
 
-const chromiumFlags = [
+export const chromiumFlags = [
   '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync',
 ];
