@@ -253,7 +253,7 @@ test('the view state survives a reload, and a stored state is restored by its ru
     return JSON.parse(localStorage.getItem(k) || '{"values":{}}').values.Drive;
   }, STATE_KEY);
   assert.notEqual(immediately, 0, 'saving waits 100 ms after the last change');
-  await view.page.waitForTimeout(200);
+  await view.until((k) => JSON.parse(localStorage.getItem(k) || '{"values":{}}').values.Drive === 0, STATE_KEY);
   const storedLofi = () => view.page.evaluate((k) => JSON.parse(localStorage.getItem(k)).values.Lofi, STATE_KEY);
   await view.page.evaluate(() => window.MariveltView.apply({ Lofi: 77 }));
   await view.page.waitForTimeout(200);

@@ -25,7 +25,16 @@ export class Harness {
     this.exited = new Promise((resolve) => child.once('exit', resolve));
     this.ready = new Promise((resolve, reject) => {
       this.exited.then((code) => reject(new Error(`harness exited (${code}) before it was ready`)));
-      createInterface({ input: child.stdout }).on('line', (line) => this.receive(JSON.parse(line), resolve));
+      createInterface({ input: child.stdout }).on('line', (line) => {
+        // A harness ended in the middle of a long reply leaves a cut last line: nobody waits for it.
+        let message;
+        try {
+          message = JSON.parse(line);
+        } catch {
+          return;
+        }
+        this.receive(message, resolve);
+      });
     });
   }
 
