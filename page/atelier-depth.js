@@ -18,7 +18,7 @@
   // than the budget counts as software rendering too.
   const SOFTWARE_RENDERER = /swiftshader|llvmpipe|softpipe|software/i;
   const FRAME_BUDGET_MS = 50;
-  const PROBE_ROWS = [1, 9];
+  const PROBE_ROWS = 17;
   // A view that draws without compositing flattens the keyboard box's projection, so the rendered
   // keys could not be set into the bay; the style sheet leans its drawn keys into it instead.
   const FLAT_VIEW = "not all and (-webkit-transform-3d)";
@@ -262,7 +262,8 @@ void main() {
   }
 
   // Draws strips of rows across the middle of the keys, each finished by reading a pixel back: the
-  // first compiles, and the difference between the next two leaves out the cost of waiting.
+  // first compiles, and the quicker of the next two is scaled to the whole frame. A busy machine only
+  // lengthens a strip, and the wait for the read-back stays well inside the budget.
   function estimatedFrameMs(gl, canvas, draw) {
     const pixel = new Uint8Array(4);
     const middle = canvas.height >> 1;
@@ -275,10 +276,10 @@ void main() {
     };
     gl.enable(gl.SCISSOR_TEST);
     strip(1);
-    const [few, more] = PROBE_ROWS.map(strip);
+    const quickest = Math.min(strip(PROBE_ROWS), strip(PROBE_ROWS));
     gl.disable(gl.SCISSOR_TEST);
     gl.clear(gl.COLOR_BUFFER_BIT);
-    return (Math.max(0, more - few) / (PROBE_ROWS[1] - PROBE_ROWS[0])) * canvas.height;
+    return (quickest / PROBE_ROWS) * canvas.height;
   }
 
   // A white key's slot is its own index; a black key's, the number of white keys before it.
