@@ -13,7 +13,7 @@ async function openRack(t, { before } = {}) {
   const harness = await startHarness(t, { pageOnly: true });
   const view = await openView(t, { harness });
   if (before) await before(view);
-  await view.page.goto(root + 'fixtures/rack.html?design=3', { waitUntil: 'domcontentloaded' });
+  await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded' });
   await view.until(() => window.MariveltModulesReady !== undefined, undefined, 30000);
   if (await view.page.evaluate(() => window.MariveltModulesReady) !== null) await view.page.evaluate(() => window.showRack());
   return view;
