@@ -110,16 +110,16 @@ function setText(node, text) {
   if (node.textContent !== text) node.textContent = text;
 }
 
-// The lettering entry for a caption, in lookup order, with the folder and scale it is drawn at.
+// The lettering entry for a caption, in lookup order, with the folder of its sheet.
 function findLettering({ captions = {}, atlas = {} } = {}, caption, key) {
   const has = (table, name) => Object.prototype.hasOwnProperty.call(table, name);
-  if (has(captions, caption)) return { entry: captions[caption], folder: CAPTION_FOLDER, scale: CAPTION_SCALE };
-  if (key && has(atlas, key)) return { entry: atlas[key], folder: ATLAS_FOLDER, scale: null };
+  if (has(captions, caption)) return { entry: captions[caption], folder: CAPTION_FOLDER };
+  if (key && has(atlas, key)) return { entry: atlas[key], folder: ATLAS_FOLDER };
   const main = "main:" + String(caption).toUpperCase();
-  if (has(atlas, main)) return { entry: atlas[main], folder: ATLAS_FOLDER, scale: null };
+  if (has(atlas, main)) return { entry: atlas[main], folder: ATLAS_FOLDER };
   const wanted = String(caption).toLowerCase();
   const found = Object.keys(atlas).find((name) => name.slice(name.indexOf(":") + 1).toLowerCase() === wanted);
-  return found === undefined ? null : { entry: atlas[found], folder: ATLAS_FOLDER, scale: null };
+  return found === undefined ? null : { entry: atlas[found], folder: ATLAS_FOLDER };
 }
 
 export function createAdvancedPanel(bridge) {
@@ -167,7 +167,8 @@ export function createAdvancedPanel(bridge) {
   }
 
   // Draws a caption into an element, as lettering when the atlases know it; once per caption and key.
-  function ink(element, caption, key) {
+  // Captions are cut at a fixed scale (both sheets letter at one size); titles and pickers fill their box.
+  function ink(element, caption, key, { fill = false } = {}) {
     if (element.dataset.inkCaption === caption && element.dataset.inkKey === (key || "")) return;
     element.dataset.inkCaption = caption;
     element.dataset.inkKey = key || "";
@@ -180,9 +181,9 @@ export function createAdvancedPanel(bridge) {
     }
     const svg = cutOut(found);
     const [, , w, h] = found.entry.box;
-    if (found.scale) {
-      svg.style.width = `min(${w * found.scale}px, 100%)`;
-      svg.style.height = h * found.scale + "px";
+    if (!fill) {
+      svg.style.width = `min(${w * CAPTION_SCALE}px, 100%)`;
+      svg.style.height = h * CAPTION_SCALE + "px";
     } else {
       svg.style.height = "100%";
       svg.style.aspectRatio = `${w} / ${h}`;
@@ -387,7 +388,7 @@ export function createAdvancedPanel(bridge) {
   function referencePanel(layout, bank) {
     const key = (caption) => bank + ":" + caption;
     const title = el("h3", { className: "adv-title" });
-    ink(title, layout.title, layout.art);
+    ink(title, layout.title, layout.art, { fill: true });
     const front = el("div", { className: "adv-front" }, renderItems(layout.front, key));
     const section = el("section", { className: "adv-panel", attrs: { "data-panel": layout.title } }, [title, front]);
     if (layout.detail) {
@@ -427,7 +428,7 @@ export function createAdvancedPanel(bridge) {
       title.setAttribute("aria-label", name);
       title.appendChild(printed.cloneNode(true));
     } else {
-      ink(title, name, "main:" + name.toUpperCase());
+      ink(title, name, "main:" + name.toUpperCase(), { fill: true });
     }
     return title;
   }
@@ -473,7 +474,7 @@ export function createAdvancedPanel(bridge) {
     const picker = el("button", { className: "adv-fx-model", attrs: { type: "button", "aria-label": name + " mode", "aria-haspopup": "listbox", "aria-expanded": "false" } });
     const draw = () => {
       const shown = names[currentVariant(name)] || "";
-      ink(picker, shown, "modes:" + shown);
+      ink(picker, shown, "modes:" + shown, { fill: true });
       picker.setAttribute("aria-label", name + " mode");
     };
     picker.addEventListener("click", () => openModeMenu(picker, name, names, currentVariant(name), (index) => {

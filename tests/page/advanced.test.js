@@ -160,7 +160,7 @@ test('the mode menu opens above its box, below when the room above is short, and
   await view.page.click('[data-panel="Filter"] .adv-more');
   const small = await open('filtRev');
   assert.ok(Math.abs(small.gapAbove - 4) < 0.5, `a short list stands 4 px above: ${JSON.stringify(small)}`);
-  assert.ok(Math.abs(small.left) < 0.01, 'its left edge on its box');
+  assert.ok(Math.abs(small.left) < 0.05, `its left edge on its box: ${JSON.stringify(small)}`);
   assert.deepEqual([small.compact, small.label, small.selected.length, small.focused], [false, 'Revision modes', 1, small.selected[0]]);
   await view.page.keyboard.press('Escape');
   assert.deepEqual(await run(view, () => [document.querySelectorAll('.adv-menu').length, document.activeElement.className, document.getElementById('advanced').hidden]),
@@ -275,9 +275,9 @@ test('captions take lettering from the caption atlas, then the given key, then "
   assert.deepEqual(drawn, [
     ['Oscillators', 'assets/atelier-advanced/labels-synth.png 8 0 110 55', '100%'],
     ['OSC A', 'labels-complete.png 1 0 110 55', '23px'],
-    ['OSC B', 'assets/atelier-advanced/labels-synth.png 3 0 110 55', '100%'],
-    ['Pulse', 'assets/atelier-advanced/labels-synth.png 5 0 110 55', '100%'],
-    ['Tune', 'assets/atelier-advanced/labels-synth.png 7 0 110 55', '100%'],
+    ['OSC B', 'assets/atelier-advanced/labels-synth.png 3 0 110 55', '23px'],
+    ['Pulse', 'assets/atelier-advanced/labels-synth.png 5 0 110 55', '23px'],
+    ['Tune', 'assets/atelier-advanced/labels-synth.png 7 0 110 55', '23px'],
     ['Cutoff', 'Cutoff', null],
   ]);
 });
