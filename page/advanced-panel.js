@@ -14,6 +14,8 @@
 //   refresh()                         an immediate poll (none while one is in flight)
 //   previewId(name)                   the id of a preview entry, created on first use
 //   lettering                         {captions, atlas}: "labels-complete.json" and "lettering.json"
+// and gets back renderAdvanced, updateFields, applied (after each applied poll), setPowerDots, showTab
+// and showsRack.
 
 const SVG = "http://www.w3.org/2000/svg";
 const CAPTION_FOLDER = "";
@@ -29,7 +31,7 @@ const PAGER_SIZE = 4;
 const MENU = { gap: 4, edge: 8, minWidth: 64, compactAbove: 6 };
 const MINUS = "\u2212";
 const CHOP_RATE = "mChopA";
-const UNRENDERED_KNOB = "filtKbd";
+const CHOICE_SHOWN_AS_KNOB = "filtKbd";
 
 // Face card order, not the processor's module order.
 const EFFECT_FACES = ["Drive", "Lofi", "Chop", "Vibe", "Grain", "Delay", "Scan", "Space"];
@@ -269,7 +271,7 @@ export function createAdvancedPanel(bridge) {
 
   function kindOf(entry, id) {
     if (entry.boolean) return "switch";
-    if (Array.isArray(entry.choices) && entry.choices.length > 0 && id !== UNRENDERED_KNOB) return "choice";
+    if (Array.isArray(entry.choices) && entry.choices.length > 0 && id !== CHOICE_SHOWN_AS_KNOB) return "choice";
     return "knob";
   }
 

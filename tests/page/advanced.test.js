@@ -282,6 +282,28 @@ test('captions take lettering from the caption atlas, then the given key, then "
   ]);
 });
 
+test('parameter names and choices with markup reach the panel as text', async (t) => {
+  const { view } = await openPanel(t);
+  const markup = '<img src=x onerror="window.injected=1">';
+  await run(view, (m) => {
+    window.bridge.meta.pmOscB.name = m;
+    window.bridge.meta.lfoDiv.choices = window.bridge.meta.lfoDiv.choices.map(() => m);
+    window.bridge.data.texts.lfoRate = m;
+  }, markup);
+  await tab(view, 1);
+  await view.page.click('[data-panel="Modulation"] .adv-more');
+  await view.page.click('.adv-field[data-id="lfoDiv"] .adv-choice');
+  const seen = await run(view, () => ({
+    images: document.querySelectorAll('#advanced img:not(.adv-logo), .adv-menu img').length,
+    injected: window.injected === 1,
+    caption: document.querySelector('.adv-field[data-id="pmOscB"] .adv-caption').textContent,
+    choice: document.querySelector('.adv-field[data-id="lfoDiv"] .adv-choice').textContent,
+    option: document.querySelector('.adv-menu > button').textContent,
+    readout: document.querySelector('.adv-field[data-id="lfoRate"] .adv-readout').textContent,
+  }));
+  assert.deepEqual(seen, { images: 0, injected: false, caption: '<img Src=x Onerror="window.injected=1">', choice: markup, option: markup, readout: markup });
+});
+
 test('a refresh that changes nothing touches no node of the panel', async (t) => {
   const { view } = await openPanel(t);
   for (const index of [0, 1]) {
@@ -299,6 +321,18 @@ test('a refresh that changes nothing touches no node of the panel', async (t) =>
     });
     assert.equal(records, 0, `tab ${index}`);
   }
+  // On the Effects tab a poll pushes every module to the rack: unchanged, it repaints nothing.
+  await tab(view, 2);
+  await view.page.waitForTimeout(100);
+  assert.equal(await run(view, () => {
+    const watch = new MutationObserver(() => {});
+    watch.observe(document.getElementById('instrument'), { subtree: true, attributes: true, childList: true, characterData: true });
+    window.bridge.pushModules();
+    window.panel.applied();
+    const count = watch.takeRecords().length;
+    watch.disconnect();
+    return count;
+  }), 0);
 });
 
 test('the start page never shows the Advanced panel, whatever opens it', async (t) => {

@@ -173,6 +173,23 @@ test('labels are title-cased with their fixed forms', async (t) => {
     ['BBD', 'EQ', 'OP Amp', 'Jun-6', 'BL-20', 'HP', 'LP', 'BP', 'Ping-Pong', 'Ping-Pong', 'Multi Filter', '1 Voice', 'Low_cut X2', 'Eq']);
 });
 
+test('labels, captions and choices with markup reach the page as text', async (t) => {
+  const view = await openRack(t);
+  const markup = '<img src=x onerror="window.injected=1">';
+  await run(view, (m) => window.rack.applyMetadata('Lofi', {
+    models: [m], selectorChoices: [m], labelsByModel: [{ A: m, B: '', C: '', D: '', E: '', F: '', S1: m, S2: '', Sel: m }],
+  }), markup);
+  await openDetail(view, 'Lofi');
+  await view.page.click('.module-detail .detail-switches .module-model');
+  const seen = await run(view, () => ({
+    images: document.querySelectorAll('#advanced img:not(.adv-logo), .module-menu img').length,
+    injected: window.injected === 1,
+    texts: [document.querySelector('[data-model-for="Lofi"]').textContent, document.querySelector('.detail-parameter > .detail-caption').textContent,
+      document.querySelector('.module-menu-item').textContent],
+  }));
+  assert.deepEqual(seen, { images: 0, injected: false, texts: ['<Img Src=X Onerror="Window.Injected=1">', '<Img Src=X Onerror="Window.Injected=1">', '<Img Src=X Onerror="Window.Injected=1">'] });
+});
+
 test('metadata replaces lists, moves a model beyond a shorter list to its last item, and names unknown modules', async (t) => {
   const view = await openRack(t);
   await run(view, () => window.rack.applyValues('Vibe', { Model: 5 }));
