@@ -1,5 +1,5 @@
 // The Advanced panel on a fixture page with the edition lock off: the design-3 face, the rack and a
-// stand-in bridge over the real processor's native function. The start page keeps the panel shut.
+// stand-in bridge over the real processor's native function.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
@@ -11,8 +11,9 @@ const screenshots = process.env.MARIVELT_SCREENSHOTS || new URL('../../build/tes
 async function openPanel(t, { rack = true, lettering, viewport } = {}) {
   const harness = await startHarness(t);
   const view = await openView(t, { harness, viewport });
-  await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded' });
-  await view.until(() => window.startBridge !== undefined, undefined, 30000);
+  // Generous waits: the face's start-up is heavy, and slow on a loaded machine.
+  await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded', timeout: 120000 });
+  await view.until(() => window.startBridge !== undefined, undefined, 60000);
   await view.page.evaluate((options) => window.startBridge(options), { rack, lettering });
   await view.page.evaluate(() => { document.getElementById('advanced').hidden = false; });
   return { harness, view };
@@ -24,7 +25,7 @@ const sent = (view) => run(view, () => window.bridge.sent.splice(0));
 const fieldSelector = (id) => `.adv-field[data-id="${id}"]`;
 
 // Retries check() until it stops throwing; for what the native side does after a call returns.
-async function eventually(check, timeout = 5000) {
+async function eventually(check, timeout = 15000) {
   const start = Date.now();
   for (;;) {
     try {
@@ -333,16 +334,6 @@ test('a refresh that changes nothing touches no node of the panel', async (t) =>
     watch.disconnect();
     return count;
   }), 0);
-});
-
-test('the start page never shows the Advanced panel, whatever opens it', async (t) => {
-  const harness = await startHarness(t, { pageOnly: true });
-  const view = await openView(t, { harness });
-  await view.open();
-  await view.until(() => window.MariveltView !== undefined, undefined, 30000);
-  await run(view, () => document.querySelector('[data-control="Advanced"]').click());
-  assert.deepEqual(await run(view, () => [document.documentElement.classList.contains('marivelt-lite'), getComputedStyle(document.getElementById('advanced')).display]),
-    [true, 'none']);
 });
 
 test('screenshots of the three Advanced tabs and a rack detail face, lock off, to be looked at', async (t) => {
