@@ -36,7 +36,7 @@ function measure(count) {
   const moved = batches((i) => { Object.assign(values, sets[i % sets.length]); panel.updateFields(); });
   return {
     fields: document.querySelectorAll('#advanced .adv-field').length, unchanged, touched,
-    moved: { median: moved.median - setting.median, worst: moved.worst },
+    moved: { median: Math.max(0, moved.median - setting.median), worst: moved.worst },
   };
 }
 
