@@ -63,7 +63,9 @@ test('the keybed eases a pressed key down 45 % a frame, at most 20 frames, then 
 
   await clearDraws(view);
   await hold(view, 48);
-  await view.page.waitForTimeout(600);
+  // Frames come slowly on a loaded machine: wait for the key to arrive, not for a fixed time.
+  await view.page.waitForFunction(() => window.keybedDraws.at(-1)?.white[0] === 1, null, { timeout: 20000 });
+  await view.page.waitForTimeout(100);
   const pressing = await draws(view);
   assert.ok(pressing.length > 1 && pressing.length <= 20, `${pressing.length} frames`);
   const first = pressing.map((frame) => frame.white[0]);
