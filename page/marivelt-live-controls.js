@@ -251,9 +251,9 @@
       const nz = Math.cos(n);
       const lambert = Math.max(0, ny * S.key[0] + nz * S.key[1]);
       const fill = Math.max(0, ny * S.fill[0] + nz * S.fill[1]);
-      const spec = 0.3 * Math.pow(Math.max(0, ny * S.half[0] + nz * S.half[1]), 34);
+      const specular = 0.3 * Math.pow(Math.max(0, ny * S.half[0] + nz * S.half[1]), 34);
       const I = 0.075 * (0.22 + 0.86 * lambert + 0.34 * fill);
-      const channel = (k, m) => Math.round(255 * Math.min(1, I * k + spec * m));
+      const channel = (k, m) => Math.round(255 * Math.min(1, I * k + specular * m));
       ctx.fillStyle = `rgb(${channel(1, 1)},${channel(0.98, 0.99)},${channel(0.94, 0.94)})`;
       ctx.fillRect(surfaceLeft, row / rowsPerFrameUnit, surfaceWidth, 1 / rowsPerFrameUnit);
     }
