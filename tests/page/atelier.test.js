@@ -221,6 +221,7 @@ test('lettering decals size the face labels, and the view switch opens and close
     'synth:OSCILLATORS': { file: 'labels-synth.png', size: [1536, 1024], box: [42, 121, 436, 130] },
   };
   const view = await openFace(t, {
+    unlocked: true,
     before: (v) => v.context.route('**/lettering.json', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(atlas) })),
   });
   await view.until(() => document.querySelector('.shared-view-toggle') !== null, undefined, 30000);

@@ -373,7 +373,7 @@ test('Web MIDI input lights keys, moves the wheels and releases on all-notes-off
 });
 
 test('the Advanced switch opens the panel; its tabs show one page; Escape closes it', async (t) => {
-  const view = await openFace(t, { design: '1' });
+  const view = await openFace(t, { design: '1', unlocked: true });
   await view.page.click(control('Advanced'));
   const open = await view.page.evaluate(() => ({
     hidden: document.getElementById('advanced').hidden,

@@ -5,19 +5,20 @@ import { startHarness } from './harness.js';
 import { openView, root } from './view.js';
 
 // Opens "marivelt-live.html" with the given design query (none when null) once the face is built.
-// before(view) runs before navigation, for init scripts and routes.
-export async function openFace(t, { design = '3', viewport, before } = {}) {
+// before(view) runs before navigation, for init scripts and routes. unlocked: the start page without
+// the edition marker, whose lock keeps the Advanced panel shut.
+export async function openFace(t, { design = '3', viewport, before, unlocked = false } = {}) {
   const harness = await startHarness(t, { pageOnly: true });
   const view = await openView(t, { harness, viewport });
   if (before) await before(view);
-  await gotoFace(view, design);
+  await gotoFace(view, design, unlocked ? 'fixtures/unlocked.html' : 'marivelt-live.html');
   return view;
 }
 
 // The face is built before the document has been parsed; images may still be loading after that.
-export async function gotoFace(view, design = '3') {
+export async function gotoFace(view, design = '3', page = 'marivelt-live.html') {
   const query = design === null ? '' : '?design=' + encodeURIComponent(design);
-  await view.page.goto(root + 'marivelt-live.html' + query, { waitUntil: 'domcontentloaded' });
+  await view.page.goto(root + page + query, { waitUntil: 'domcontentloaded' });
   await view.until(() => window.MariveltView !== undefined, undefined, 30000);
 }
 export async function reloadFace(view) {

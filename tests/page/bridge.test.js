@@ -1,0 +1,300 @@
+// The page bridge on the editor's start page against the real processor and dispatcher: what the face's
+// controls, wheels, switches and keys send, what the host sees of it, and what the page takes back
+// from the poll.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openEditor, sent, callCount, eventually } from './lib/editor.js';
+import { centreOf } from './lib/face.js';
+
+const control = (name) => `[data-control="${name}"]`;
+const faceValue = (view, name) => view.page.evaluate((selector) => Number(document.querySelector(selector).getAttribute('aria-valuenow')), control(name));
+const sets = async (harness, id, since = 0) => (await sent(harness, 'set', since)).filter((args) => args[1] === id).map((args) => args[2]);
+
+// The init reply as the dispatcher gives it, for parameter ranges and choices.
+const initReply = (view) => view.page.evaluate(async () => (await import(new URL('juce/index.js', document.baseURI).href)).getNativeFunction('marivelt')('init'));
+const choiceValue = (init, id, choice) => {
+  const entry = init.parameters.find((parameter) => parameter.id === id);
+  return (entry.choices.indexOf(choice) - entry.min) / (entry.max - entry.min);
+};
+const plainValue = (init, id, plain) => {
+  const entry = init.parameters.find((parameter) => parameter.id === id);
+  return (plain - entry.min) / (entry.max - entry.min);
+};
+
+// A vertical drag on a face control, in screen pixels, ending with the button up.
+async function drag(view, selector, dy, steps = 8) {
+  const [x, y] = await centreOf(view, selector);
+  await view.page.mouse.move(x, y);
+  await view.page.mouse.down();
+  await view.page.mouse.move(x, y + dy, { steps });
+  await view.page.mouse.up();
+}
+
+test('a polled value waits 180 ms after the page wrote it', async (t) => {
+  const { harness, view } = await openEditor(t, { before: (v) => v.page.clock.install() });
+  const clock = view.page.clock;
+  await clock.pauseAt(Date.now() + 2000);
+  await view.page.waitForTimeout(300);
+
+  const since = await callCount(harness);
+  await view.page.evaluate(() => window.Engine.set('Output', 20));
+  await clock.runFor(30);
+  assert.ok(await eventually(async () => (await sets(harness, 'volume', since)).length));
+  await harness.setParam('volume', 0.9);
+  // Host MIDI lights a key in the reply that the page applies, which tells when an apply happened.
+  await harness.blocks(2, [[0x90, 60, 100]]);
+  await clock.runFor(70);
+  await view.until(() => document.querySelector('#keys .key[data-note="60"]').getAttribute('aria-pressed') === 'true');
+  assert.equal(await faceValue(view, 'Output'), 20, '100 ms after the write, the page keeps its value');
+
+  await harness.blocks(2, [[0x80, 60, 0]]);
+  await clock.runFor(100);
+  await view.until(() => document.querySelector('#keys .key[data-note="60"]').getAttribute('aria-pressed') === 'false');
+  const output = await faceValue(view, 'Output');
+  assert.ok(Math.abs(output - 90) < 1e-4, `200 ms after the write, the poll sets it (${output})`);
+});
+
+test('a drag of an effect knob is one gesture; a drag that ends between flushes sends "end" before its last "set"', async (t) => {
+  const { harness, view } = await openEditor(t, { before: (v) => v.page.clock.install() });
+  const clock = view.page.clock;
+  await clock.pauseAt(Date.now() + 2000);
+  await harness.gestures({ clear: true });
+  const since = await callCount(harness);
+
+  const [x, y] = await centreOf(view, control('Delay'));
+  await view.page.mouse.move(x, y);
+  await view.page.mouse.down();
+  await view.page.mouse.move(x, y - 20, { steps: 4 });
+  await clock.runFor(30);
+  await view.page.mouse.move(x, y - 40, { steps: 4 });
+  await view.page.mouse.up();
+  const calls = async () => (await harness.calls()).slice(since).filter((args) => args[0] !== 'snapshot');
+  let beforeFlush = await calls();
+  while (!beforeFlush.some((args) => args[0] === 'end')) beforeFlush = await calls();
+  await clock.runFor(30);
+  let all = await calls();
+  while (all.length < 4) all = await calls();
+
+  assert.deepEqual(beforeFlush.map((args) => args[0] + ' ' + args[1]), ['begin mDelayMix', 'set mDelayMix', 'end mDelayMix']);
+  assert.deepEqual(all.slice(3).map((args) => args[0] + ' ' + args[1]), ['set mDelayMix'], 'one "set" per flush, the newest');
+  assert.ok(all[3][2] > all[1][2]);
+  const gestures = (await harness.gestures()).filter((entry) => entry.id === 'mDelayMix').map((entry) => entry.kind);
+  assert.deepEqual(gestures, ['begin', 'value', 'end', 'begin', 'value', 'end']);
+  assert.ok(Math.abs((await harness.param('mDelayMix')).value - all[3][2]) < 1e-6);
+});
+
+test('effect knobs bind by the variant\'s captions', async (t) => {
+  const { harness, view } = await openEditor(t);
+  const init = await initReply(view);
+  const cases = [
+    // module parameter, variant, control -> parameter it drives
+    ['mDriveModel', 'tube', { Drive: 'mDriveA', 'Drive tone': 'mDriveB', 'Drive mix': 'mDriveMix' }],
+    ['mDriveModel', 'compress', { Drive: 'mDriveB', 'Drive tone': 'mDriveA', 'Drive mix': 'mDriveMix' }],
+    ['mVibeModel', 'phaser', { Vibe: 'mVibeMix', 'Vibe depth': 'mVibeA', 'Vibe rate': 'mVibeB' }],
+    ['mVibeModel', 'chorus', { 'Vibe depth': 'mVibeB', 'Vibe rate': 'mVibeA' }],
+    ['mSpaceModel', 'room', { Space: 'mSpaceB', 'Space size': 'mSpaceA', 'Space mix': 'mSpaceMix' }],
+  ];
+  for (const [model, variant, expected] of cases) {
+    await harness.setParam(model, choiceValue(init, model, variant));
+    const small = Object.entries(expected).filter(([name]) => name.includes(' '));
+    await view.until((pairs) => pairs.every(([name, id]) => document.querySelector(`[data-control="${name}"]`).dataset.param === id), small);
+    for (const [name, id] of Object.entries(expected)) {
+      const since = await callCount(harness);
+      await view.page.evaluate((n) => window.Engine.set(n, 37), name);
+      const written = await eventually(async () => (await sent(harness, 'set', since)).map((args) => args[1]).join());
+      assert.equal(written, id, `${variant}: ${name}`);
+    }
+  }
+});
+
+test('Chop Rate lands on its six divisions from the face, the rack and the Advanced panel', async (t) => {
+  const { harness, view } = await openEditor(t, { path: 'fixtures/unlocked.html?design=3' });
+  const divisions = [0, 0.2, 0.4, 0.6, 0.8, 1];
+  const readouts = await view.page.evaluate(() => [0, 9, 10, 33, 50, 70, 90, 100].map((v) => window.Engine.readout('Chop rate', v)));
+  assert.deepEqual(readouts, ['1/1', '1/1', '1/2', '1/4', '1/8', '1/16', '1/32', '1/32']);
+
+  await drag(view, control('Chop rate'), -60);
+  const fromFace = await eventually(async () => { const values = await sets(harness, 'mChopA'); return values.length && values; });
+  assert.ok(fromFace && fromFace.every((v) => divisions.includes(v)), String(fromFace));
+  assert.ok(divisions.includes(await faceValue(view, 'Chop rate') / 100));
+
+  // The rack on the Advanced panel's Effects tab.
+  await view.page.click(control('Advanced'));
+  await view.page.click('#advanced [data-page="2"]');
+  await view.until(() => document.querySelector('.module-card[data-module="Chop"] .module-more'));
+  await view.page.click('.module-card[data-module="Chop"] .module-more');
+  const rackKnob = '.module-detail .module-knob[data-module="Chop"][data-key="A"]';
+  await view.until((selector) => document.querySelector(selector), rackKnob);
+  const since = await callCount(harness);
+  await drag(view, rackKnob, -25, 10);
+  const fromRack = await eventually(async () => { const values = await sets(harness, 'mChopA', since); return values.length && values; });
+  assert.ok(fromRack && fromRack.every((v) => divisions.includes(v)), String(fromRack));
+  assert.ok(divisions.includes((await harness.param('mChopA')).value));
+});
+
+test('the Glide switch toggles between off and the last glide mode', async (t) => {
+  const { harness, view } = await openEditor(t);
+  const init = await initReply(view);
+  const glideOn = () => view.page.getAttribute(control('Glide'), 'aria-checked');
+  await harness.setParam('glideMode', choiceValue(init, 'glideMode', 'legato'));
+  await view.until((selector) => document.querySelector(selector).getAttribute('aria-checked') === 'true', control('Glide'));
+  await view.page.click(control('Glide'));
+  await view.until((selector) => document.querySelector(selector).getAttribute('aria-checked') === 'false', control('Glide'));
+  await view.page.click(control('Glide'));
+  await view.until((selector) => document.querySelector(selector).getAttribute('aria-checked') === 'true', control('Glide'));
+  assert.deepEqual(await sets(harness, 'glideMode'), [0, choiceValue(init, 'glideMode', 'legato')]);
+  assert.equal(await glideOn(), 'true');
+});
+
+test('the wheels write their parameters: the pitch wheel springs back, the modulation wheel stays', async (t) => {
+  const { harness, view } = await openEditor(t);
+  const init = await initReply(view);
+  await drag(view, control('Pitch wheel'), -40);
+  const bends = await eventually(async () => {
+    const values = await sets(harness, 'pitchWheel');
+    return values.at(-1) === 0.5 && values;
+  });
+  assert.ok(Math.max(...bends) > 0.6, String(bends));
+  assert.equal(bends.at(-1), 0.5);
+  assert.equal((await harness.param('pitchWheel')).value, 0.5);
+
+  await drag(view, control('Modulation wheel'), -40);
+  const moved = await faceValue(view, 'Modulation wheel');
+  const mods = await eventually(async () => {
+    const values = await sets(harness, 'modWheel');
+    return Math.abs(values.at(-1) * 100 - moved) < 1e-6 && values;
+  });
+  assert.ok(mods.at(-1) > 0.1, String(mods));
+  assert.ok(Math.abs((await harness.param('modWheel')).value - mods.at(-1)) < 1e-6);
+
+  // Host MIDI wheels and the wheel parameters show together.
+  await harness.blocks(1, [[0xb0, 1, 127]]);
+  await view.until((selector) => document.querySelector(selector).getAttribute('aria-valuenow') === '100', control('Modulation wheel'));
+
+  await harness.setParam('bendRange', plainValue(init, 'bendRange', 12));
+  await view.until(() => window.Engine.readout('Pitch wheel', 100) === '+12 st');
+  assert.deepEqual(await view.page.evaluate(() => [50, 0, 62.5].map((v) => window.Engine.readout('Pitch wheel', v))), ['0 st', '-12 st', '+3 st']);
+});
+
+test('page keys: one note per note however many holders; host notes light keys; blur lets go', async (t) => {
+  const { harness, view } = await openEditor(t);
+  // The page's MIDI calls since a mark, once there are as many as expected.
+  const midi = (since, count) => eventually(async () => {
+    const calls = (await sent(harness, 'midi', since)).map((args) => args.slice(1));
+    return calls.length >= count && calls;
+  });
+  let since = await callCount(harness);
+  await view.page.evaluate(() => {
+    window.Engine.noteOn('a', 60);
+    window.Engine.noteOn('b', 60);
+    window.Engine.noteOff('a');
+  });
+  assert.deepEqual(await midi(since, 1), [[144, 60, 100]]);
+  await view.page.evaluate(() => {
+    window.Engine.noteOff('b');
+    window.Engine.noteOn('a', 62);
+    window.Engine.noteOn('a', 64);
+  });
+  assert.deepEqual(await midi(since, 5), [[144, 60, 100], [128, 60, 0], [144, 62, 100], [128, 62, 0], [144, 64, 100]]);
+
+  await harness.blocks(2, [[0x91, 67, 90]]);
+  const lit = () => view.page.evaluate(() => [...document.querySelectorAll('#keys .key[aria-pressed="true"]')].map((key) => Number(key.dataset.note)));
+  await view.until(() => document.querySelector('#keys .key[data-note="67"]').getAttribute('aria-pressed') === 'true');
+  assert.deepEqual(await lit(), [64, 67]);
+
+  // A key held by the pointer sounds; a blur lets go of every note the page holds.
+  since = await callCount(harness);
+  const [x, y] = await centreOf(view, '#keys .key[data-note="72"]');
+  await view.page.mouse.move(x, y);
+  await view.page.mouse.down();
+  assert.deepEqual(await midi(since, 1), [[144, 72, 100]]);
+  assert.ok((await harness.blocks(8)).level > 0);
+  await view.page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  assert.ok(await eventually(async () => (await sent(harness, 'release', since)).length));
+  await harness.blocks(1, [[0x81, 67, 0]]);
+  await view.until(() => document.querySelectorAll('#keys .key[aria-pressed="true"]').length === 0);
+  await view.page.mouse.up();
+});
+
+test('module power: the dot switches Mix off and back, half travel when the dot never switched it off', async (t) => {
+  const { harness, view } = await openEditor(t);
+  await harness.setParam('mLofiMix', 0.0004);
+  await view.until((selector) => Number(document.querySelector(selector).getAttribute('aria-valuenow')) < 0.1, control('Lofi'));
+  await view.page.evaluate(() => window.MariveltModulePower('Lofi'));
+  await view.page.evaluate(() => window.MariveltModulePower('Lofi'));
+  await view.page.evaluate(() => window.MariveltModulePower('Lofi'));
+  assert.deepEqual(await eventually(async () => { const values = await sets(harness, 'mLofiMix'); return values.length === 3 && values; }), [0.5, 0, 0.5]);
+  assert.equal((await harness.param('mLofiMix')).value, 0.5);
+});
+
+test('the grip asks for at least 640 pixels of width', async (t) => {
+  const { harness, view } = await openEditor(t);
+  const box = await view.page.locator('.resize-grip').boundingBox();
+  assert.deepEqual([box.width, box.height, await view.page.getAttribute('.resize-grip', 'aria-label')], [22, 22, 'Resize plugin window']);
+  await view.page.mouse.move(box.x + 11, box.y + 11);
+  await view.page.mouse.down();
+  await view.page.mouse.move(box.x - 300, box.y + 11, { steps: 3 });
+  await view.page.mouse.move(box.x - 1000, box.y + 11, { steps: 3 });
+  await view.page.mouse.up();
+  const widths = await eventually(async () => {
+    const asked = (await sent(harness, 'resize')).map((args) => args[1]);
+    return asked.at(-1) === 640 && asked;
+  });
+  assert.ok(widths && widths.every((width) => width >= 640), String(widths));
+  // The editor clamps further.
+  assert.deepEqual(await eventually(async () => { const size = await harness.size(); return size.width === 1024 && size; }), { width: 1024, height: 383 });
+});
+
+test('under the edition marker the Advanced button shows the note and the panel stays shut', async (t) => {
+  const { view } = await openEditor(t);
+  const state = () => view.page.evaluate(() => ({
+    note: document.querySelector('.edition-note.visible')?.textContent ?? null,
+    hidden: document.getElementById('advanced').hidden,
+    shown: getComputedStyle(document.getElementById('advanced')).display !== 'none',
+  }));
+  await view.page.click(control('Advanced'));
+  assert.deepEqual(await state(), { note: 'Advanced editing belongs to the full edition.', hidden: true, shown: false });
+  // The note sits right of the button, its middle on the button's middle.
+  const [button, note] = await Promise.all([view.page.locator(control('Advanced')).boundingBox(), view.page.locator('.edition-note').boundingBox()]);
+  const scale = 1280 / 2048;
+  assert.ok(Math.abs(note.x - (button.x + button.width + 16 * scale)) < 1.5, JSON.stringify([button, note]));
+  assert.ok(Math.abs(note.y + note.height / 2 - (button.y + button.height / 2)) < 1.5);
+
+  await view.page.keyboard.press('Escape');
+  assert.equal((await state()).note, null);
+  await view.page.focus(control('Advanced'));
+  await view.page.keyboard.press('Enter');
+  assert.equal((await state()).note, 'Advanced editing belongs to the full edition.');
+  await view.page.mouse.click(300, 450);
+  assert.equal((await state()).note, null);
+
+  // Whatever else asks, the panel stays shut.
+  await view.page.evaluate(() => { document.getElementById('advanced').hidden = false; });
+  assert.equal((await state()).hidden, true);
+});
+
+test('Space on a focused control is the host\'s: consumed, and the focus dropped', async (t) => {
+  const { harness, view } = await openEditor(t);
+  await view.page.focus(control('Glide'));
+  const since = await callCount(harness);
+  await view.page.keyboard.press('Space');
+  assert.equal(await view.page.evaluate(() => document.activeElement === document.body), true);
+  // A press it let through would toggle Glide: a later write is the first to arrive.
+  await view.page.evaluate(() => window.Engine.set('Time', 30));
+  const written = await eventually(async () => (await sent(harness, 'set', since)).map((args) => args[1]).join());
+  assert.equal(written, 'glide');
+});
+
+test('a poll whose reply is lost is given up after a second and polling goes on', async (t) => {
+  const { harness, view } = await openEditor(t);
+  await harness.dropNextCompletion();
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const log = await harness.log();
+  const dropped = log.find((entry) => entry.kind === 'dropped');
+  assert.ok(dropped, 'a completion was dropped');
+  const polls = log.filter((entry) => entry.kind === 'call' && entry.detail.params[0] === 'snapshot').map((entry) => entry.time);
+  const after = polls.filter((time) => time > dropped.time);
+  assert.ok(after.length >= 3, `polls after the lost one: ${after.length}`);
+  assert.ok(after[0] - dropped.time >= 900 && after[0] - dropped.time < 1300, `first poll ${after[0] - dropped.time} ms after the lost reply`);
+  void view;
+});
