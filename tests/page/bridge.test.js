@@ -116,7 +116,8 @@ test('Chop Rate lands on its six divisions from the face, the rack and the Advan
   await drag(view, control('Chop rate'), -60);
   const fromFace = await eventually(async () => { const values = await sets(harness, 'mChopA'); return values.length && values; });
   assert.ok(fromFace && fromFace.every((v) => divisions.includes(v)), String(fromFace));
-  assert.ok(divisions.includes(await faceValue(view, 'Chop rate') / 100));
+  const shown = await faceValue(view, 'Chop rate');
+  assert.ok(divisions.some((v) => Math.abs(v * 100 - shown) < 1e-4), String(shown));
 
   // The rack on the Advanced panel's Effects tab.
   await view.page.click(control('Advanced'));
@@ -129,7 +130,8 @@ test('Chop Rate lands on its six divisions from the face, the rack and the Advan
   await drag(view, rackKnob, -25, 10);
   const fromRack = await eventually(async () => { const values = await sets(harness, 'mChopA', since); return values.length && values; });
   assert.ok(fromRack && fromRack.every((v) => divisions.includes(v)), String(fromRack));
-  assert.ok(divisions.includes((await harness.param('mChopA')).value));
+  const stored = (await harness.param('mChopA')).value;
+  assert.ok(divisions.some((v) => Math.abs(v - stored) < 1e-6), String(stored));
 });
 
 test('the Glide switch toggles between off and the last glide mode', async (t) => {
@@ -220,10 +222,12 @@ test('module power: the dot switches Mix off and back, half travel when the dot 
   const { harness, view } = await openEditor(t);
   await harness.setParam('mLofiMix', 0.0004);
   await view.until((selector) => Number(document.querySelector(selector).getAttribute('aria-valuenow')) < 0.1, control('Lofi'));
-  await view.page.evaluate(() => window.MariveltModulePower('Lofi'));
-  await view.page.evaluate(() => window.MariveltModulePower('Lofi'));
-  await view.page.evaluate(() => window.MariveltModulePower('Lofi'));
-  assert.deepEqual(await eventually(async () => { const values = await sets(harness, 'mLofiMix'); return values.length === 3 && values; }), [0.5, 0, 0.5]);
+  // Each press is sent before the next: presses within one flush would send only the newest value.
+  for (let press = 1; press <= 3; ++press) {
+    await view.page.evaluate(() => window.MariveltModulePower('Lofi'));
+    await eventually(async () => (await sets(harness, 'mLofiMix')).length === press);
+  }
+  assert.deepEqual(await sets(harness, 'mLofiMix'), [0.5, 0, 0.5]);
   assert.equal((await harness.param('mLofiMix')).value, 0.5);
 });
 

@@ -13,3 +13,11 @@ require_display() {
 find_window() {
     xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1
 }
+
+# Where a point of the face's art plane (2048 x 765) lies in window $1, as "x y" in the window's pixels:
+# the face spans the editor's width and stands at the bottom of the window, under its own title bar.
+art_point() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$(($2 * WIDTH / 2048)) $((HEIGHT - WIDTH * 765 / 2048 + $3 * WIDTH / 2048))"
+}

@@ -53,11 +53,10 @@ centre_colour() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window "$window" -crop "1x1+$((WIDTH / 2))+$((HEIGHT / 2 + 15))" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}' | head -1
 }
-# The mean colour of a 9 x 9 patch around a point of the art plane. The face spans the editor's width
-# and stands at the bottom of the window, under the window's own title bar.
+# The mean colour of a 9 x 9 patch around a point of the art plane.
 art_colour() {
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    local x=$(($1 * WIDTH / 2048)) y=$((HEIGHT - WIDTH * 765 / 2048 + $2 * WIDTH / 2048))
+    local x y
+    read -r x y <<< "$(art_point "$window" "$1" "$2")"
     import -window "$window" -crop "9x9+$((x - 4))+$((y - 4))" miff:- 2>/dev/null | convert - -scale '1x1!' -depth 8 txt:- 2>/dev/null |
         tail -1 | grep -o '#[0-9A-F]\{6\}' | head -1
 }

@@ -1,0 +1,101 @@
+#!/bin/bash
+# The standalone program played from its web editor, end to end on the JACK rig: the face (design 3)
+# shows; a press on a page key sounds a note in the recording and its release ends it; a drag of the
+# face's Output knob turns the sound down; the program quits and starts again with the edited sound, and
+# leaves no helper behind. Needs an X display with a window manager.
+# Usage: web_editor_plays.sh <standalone program> [<screenshot folder>]
+set -u
+program="$1"
+shots="${2:-}"
+source "$(dirname "$0")/jack_rig.sh"
+
+# Art-plane points of design 3: the lower half of the white key C4 (note 60) and the Output knob's centre.
+key=(696 611)
+output_knob=(1095 302)
+
+fail() {
+    echo "$1" >&2
+    echo "--- program output:" >&2
+    cat "$rig_log" >&2
+    exit 1
+}
+
+window=""
+helper=""
+start() {
+    rig_start_program "$program" || exit 1
+    rig_await_ports || exit 1
+    window=$(find_window)
+    helper=$(pgrep -P "$rig_program_pid" -x marivelt-view | head -1)
+    [ -n "$helper" ] || fail "the program started no web-view helper"
+}
+
+pointer_to() {
+    local x y
+    read -r x y <<< "$(art_point "$window" "$1" "$2")"
+    xdotool mousemove --window "$window" "$x" "$y"
+}
+peak_of() { rig_measure "$1" | grep -o 'peak_dbfs=[-0-9.inf]*' | cut -d= -f2; }
+
+# Holds the key down, records a second and lets go; the page answers only once its bridge has had the
+# processor's first answer, so the first presses may fall on a face that plays on its own.
+note_peak() {
+    local file="$rig_dir/$1.wav" attempt
+    for attempt in $(seq 1 15); do
+        pointer_to "${key[@]}"
+        xdotool mousedown 1
+        sleep 0.3
+        rig_record 1 "$file" || { xdotool mouseup 1; exit 1; }
+        xdotool mouseup 1
+        if rig_measure "$file" sound > /dev/null; then
+            peak_of "$file"
+            return 0
+        fi
+        sleep 1
+    done
+    fail "a press on the page key played nothing ($(rig_measure "$file"))"
+}
+
+# After a release the note fades with its envelope: it must fall silent within a few seconds.
+released_to_silence() {
+    local file="$rig_dir/release.wav"
+    for _ in $(seq 1 8); do
+        rig_record 1 "$file" || exit 1
+        rig_measure "$file" silent > /dev/null && return 0
+    done
+    fail "the note still sounds after its key was released ($(rig_measure "$file"))"
+}
+
+louder_by() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) - float(sys.argv[2]) >= float(sys.argv[3]) else 1)" "$@" 2> /dev/null; }
+within() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) <= float(sys.argv[3]) else 1)" "$@" 2> /dev/null; }
+
+rig_start_server || exit 1
+start
+before=$(note_peak first)
+released_to_silence
+echo "a page key sounds a note (peak $before dBFS) and its release ends it"
+[ -n "$shots" ] && mkdir -p "$shots" && import -window "$window" "$shots/standalone-plays.png" && echo "screenshot $shots/standalone-plays.png"
+
+# Output from the page: a drag down turns the whole instrument down.
+pointer_to "${output_knob[@]}"
+xdotool mousedown 1
+for _ in $(seq 1 5); do xdotool mousemove_relative -- 0 8; sleep 0.05; done
+xdotool mouseup 1
+sleep 0.5
+after=$(note_peak turned)
+louder_by "$before" "$after" 6 || fail "the Output drag did not turn the sound down ($before -> $after dBFS)"
+released_to_silence
+echo "a drag of the Output knob turned the sound down ($before -> $after dBFS)"
+
+first_helper="$helper"
+rig_stop_program TERM || exit 1
+kill -0 "$first_helper" 2>/dev/null && fail "helper $first_helper left behind after the program quit"
+
+start
+again=$(note_peak restarted)
+within "$after" "$again" 1.5 || fail "the restarted program plays at $again dBFS, not the edited $after dBFS"
+released_to_silence
+echo "after a restart the edited sound plays again ($again dBFS)"
+rig_stop_program TERM || exit 1
+kill -0 "$helper" 2>/dev/null && fail "helper $helper left behind after the program quit"
+echo "the program quit and left no helper behind"
