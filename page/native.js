@@ -102,6 +102,9 @@ let panel = null;
 let browser = null;
 
 const view = () => window.MariveltView;
+// A hidden Advanced panel (always, under the edition marker) is brought up to date when it shows,
+// not at every write and poll.
+const panelShown = () => !document.getElementById("advanced").hidden;
 const now = () => performance.now();
 
 // ---- Conversions -----------------------------------------------------------------------------------
@@ -147,7 +150,7 @@ function write(id, v) {
   if (id === CHOP_RATE) value = Math.round(value * 5) / 5;
   bridge.values[id] = value;
   localWrites.set(id, now());
-  if (panel) panel.updateFields();
+  if (panel && panelShown()) panel.updateFields();
   if (id === CHOP_RATE && bridge.rack) bridge.rack.applyValues("Chop", { A: value * 10 });
   if (id.startsWith("preview:")) return;
   pendingWrites.delete(id);
@@ -193,12 +196,12 @@ function apply(reply) {
     if (bridge.dragging.has(id) || time - written <= ECHO_GUARD_MS) continue;
     bridge.values[id] = value;
   }
-  view().apply(faceValues());
+  showOnFace(faceValues());
   browser.selectCurrent();
   lightKeys();
   if (bridge.rack && panel.showsRack()) pushModules();
   browser.followProcessor();
-  panel.applied();
+  if (panelShown()) panel.applied();
   writeStatusLine();
 }
 
@@ -223,6 +226,19 @@ function faceValues() {
     face[name] = id ? valueOr(id, 0) * 100 : 50;
   }
   return face;
+}
+
+// The face repaints every control on each hand-over, and an unchanged value still costs the view a
+// frame: only what changed is handed over, and nothing while nothing did.
+const faceShown = new Map();
+function showOnFace(face) {
+  const changed = {};
+  for (const [name, value] of Object.entries(face)) {
+    if (faceShown.get(name) === value) continue;
+    faceShown.set(name, value);
+    changed[name] = value;
+  }
+  if (Object.keys(changed).length) view().apply(changed);
 }
 
 function writeStatusLine() {
@@ -314,7 +330,7 @@ function setFace(name, value) {
     toggleGlide();
     return;
   }
-  view().apply({ [name]: v });
+  showOnFace({ [name]: v });
   write(id || previewId(name), v / 100);
 }
 
@@ -386,8 +402,11 @@ function noteOff(holder) {
   notes.delete(holder);
   if (!holdsNote(note)) call("midi", NOTE_OFF, note, 0);
 }
+// The face lets go of its own controls too (the pitch wheel springs back): the next apply hands it
+// every value again.
 function release() {
   notes.clear();
+  faceShown.clear();
   call("release");
 }
 
@@ -690,6 +709,8 @@ async function start() {
   hideUtilityBar();
   bindGestures();
   panel = createAdvancedPanel(bridge);
+  new MutationObserver(() => { if (panelShown()) panel.applied(); })
+    .observe(document.getElementById("advanced"), { attributes: true, attributeFilter: ["hidden"] });
   installSpaceRule();
 
   bridge.rack = window.MariveltModulesReady ? await window.MariveltModulesReady.catch(() => null) : null;
