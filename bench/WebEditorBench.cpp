@@ -11,15 +11,21 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+// The whole script, as a reply unlike the one before goes to the page.
+juce::String deliveryScript (TolvarinProcessor& processor, bool withInit, int id)
+{
+    return WebViewScripts::completion (id, WebViewScripts::toStrictJson (Snapshot::build (processor, withInit)), id + 1);
+}
+
 void timeReplies (TolvarinProcessor& processor, bool withInit, int replies)
 {
     std::size_t characters = 0;
     for (int i = 0; i < 3; ++i)
-        characters = static_cast<std::size_t> (WebViewScripts::completion (i, Snapshot::build (processor, withInit)).length());
+        characters = static_cast<std::size_t> (deliveryScript (processor, withInit, i).length());
 
     const auto start = Clock::now();
     for (int i = 0; i < replies; ++i)
-        WebViewScripts::completion (i, Snapshot::build (processor, withInit));
+        deliveryScript (processor, withInit, i);
     const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
 
     std::printf ("%-22s %9.3f ms per reply (%zu characters)\n", withInit ? "\"init\" reply" : "plain snapshot reply",

@@ -124,10 +124,16 @@ void WebView::serveResource (const ViewFrame& request)
 void WebView::handlePageMessage (const juce::String& message)
 {
     const auto event = juce::JSON::parse (message);
+    const auto& payload = event["payload"];
+    if (event["eventId"].toString() == "__juce__resend")
+    {
+        if (const auto& promiseId = payload["promiseId"]; promiseId.isInt() || promiseId.isInt64())
+            deliver (static_cast<int> (promiseId), lastResult.serial > 0 ? lastResult.json : juce::String ("null"), true);
+        return;
+    }
     if (event["eventId"].toString() != "__juce__invoke")
         return;
 
-    const auto& payload = event["payload"];
     const auto function = options.getNativeFunctions().find (payload["name"].toString());
     const auto& resultId = payload["resultId"];
     if (function == options.getNativeFunctions().end() || ! (resultId.isInt() || resultId.isInt64()))
@@ -143,8 +149,25 @@ void WebView::handlePageMessage (const juce::String& message)
         if (view == nullptr || std::exchange (*answered, true))
             return;
         // Delivered whether or not the view is showing: a lost answer would leave the page waiting for ever.
-        view->channel->send (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (WebViewScripts::completion (id, result).toStdString()).finish());
+        view->deliver (id, WebViewScripts::toStrictJson (result), false);
     });
+}
+
+// The page polls for results that are mostly the same as the one before: those cross as a serial,
+// sparing the helper and the page the full text.
+void WebView::deliver (int promiseId, const juce::String& resultJson, bool whole)
+{
+    juce::String script;
+    if (! whole && lastResult.serial > 0 && resultJson == lastResult.json)
+    {
+        script = WebViewScripts::repeatedCompletion (promiseId, lastResult.serial);
+    }
+    else
+    {
+        lastResult = { resultJson, lastResult.serial + 1 };
+        script = WebViewScripts::completion (promiseId, resultJson, lastResult.serial);
+    }
+    channel->send (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (script.toStdString()).finish());
 }
 
 void WebView::embed (unsigned long plugWindow)

@@ -62,12 +62,20 @@ private:
     void handleFrame (const ViewFrame& frame);
     void serveResource (const ViewFrame& request);
     void handlePageMessage (const juce::String& message);
+    void deliver (int promiseId, const juce::String& resultJson, bool whole);
     void embed (unsigned long plugWindow);
     void letGoOfPlug();
 
     Options options;
     std::unique_ptr<WebViewChannel> channel;
     std::unique_ptr<juce::XEmbedComponent> plug;
+
+    struct DeliveredResult
+    {
+        juce::String json;
+        int serial = 0;
+    };
+    DeliveredResult lastResult;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebView)
 };

@@ -120,27 +120,45 @@ juce::String platformGlue (const juce::StringArray& nativeFunctionNames)
       emitEvent: function (eventId, object) {
         window.__JUCE__.postMessage (JSON.stringify ({ eventId: eventId, payload: object }));
       },
-      emitByBackend: function (eventId, json) {
-        const object = JSON.parse (json);
-        if (listeners.has (eventId))
-          for (const fn of listeners.get (eventId).values())
-            fn (object);
+      emitByBackend: function (eventId, json, serial) {
+        if (serial !== undefined)
+          lastResult = { serial: serial, json: json };
+        dispatch (eventId, JSON.parse (json));
+      },
+      // A result equal to the one before comes as its serial alone; one this page never saw is asked for again.
+      completeAgain: function (promiseId, serial) {
+        if (lastResult.serial !== serial) {
+          window.__JUCE__.postMessage (JSON.stringify ({ eventId: "__juce__resend", payload: { promiseId: promiseId } }));
+          return;
+        }
+        const payload = JSON.parse (lastResult.json);
+        payload.promiseId = promiseId;
+        dispatch ("__juce__complete", payload);
       }
     }
   };
+  let lastResult = { serial: undefined, json: "" };
+  function dispatch (eventId, object) {
+    if (listeners.has (eventId))
+      for (const fn of listeners.get (eventId).values())
+        fn (object);
+  }
 })();
 )js")
         .replace ("FUNCTIONS", javascriptArray (nativeFunctionNames))
         .replace ("EVENTS", javascriptArray (globalEvents));
 }
 
-juce::String completion (int resultId, const juce::var& result)
+juce::String completion (int resultId, const juce::String& resultJson, int serial)
 {
-    auto payload = std::make_unique<juce::DynamicObject>();
-    payload->setProperty ("promiseId", resultId);
-    payload->setProperty ("result", result);
     return "window.__JUCE__.backend.emitByBackend (\"__juce__complete\", "
-         + javascriptStringLiteral (toStrictJson (juce::var (payload.release()))) + ");";
+         + javascriptStringLiteral ("{\"promiseId\": " + juce::String (resultId) + ", \"result\": " + resultJson + "}")
+         + ", " + juce::String (serial) + ");";
+}
+
+juce::String repeatedCompletion (int resultId, int serial)
+{
+    return "window.__JUCE__.backend.completeAgain (" + juce::String (resultId) + ", " + juce::String (serial) + ");";
 }
 
 juce::String toStrictJson (const juce::var& value)

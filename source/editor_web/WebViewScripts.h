@@ -10,8 +10,13 @@ namespace WebViewScripts
 // six initialisation arrays, naming the given native functions.
 juce::String platformGlue (const juce::StringArray& nativeFunctionNames);
 
-// Resolves the page's promise resultId with the result, as the event "__juce__complete".
-juce::String completion (int resultId, const juce::var& result);
+// Resolves the page's promise resultId with the result (strict JSON), as the event "__juce__complete";
+// the page keeps the result under the serial for repeatedCompletion.
+juce::String completion (int resultId, const juce::String& resultJson, int serial);
+
+// Resolves the page's promise resultId with the result it kept under the serial. A page that kept
+// another asks for the result again with the event "__juce__resend" {promiseId}.
+juce::String repeatedCompletion (int resultId, int serial);
 
 // JSON text that JSON.parse accepts for any value: non-finite numbers and values JSON has not (void,
 // undefined) become null, control characters \u escapes. JUCE's writer does neither and is slower.

@@ -84,10 +84,11 @@ struct ServedResource
     }
 };
 
-// What a completion script hands to the page: {promiseId, result}, parsed the way the page parses it.
+// What a whole completion script hands to the page: {promiseId, result}, parsed the way the page
+// parses it (the serial after the text is left out).
 inline juce::var deliveredCompletion (const ViewFrame& evaluateFrame)
 {
     const juce::String script (evaluateFrame.payload);
-    const auto literal = script.fromFirstOccurrenceOf ("\"__juce__complete\", ", false, false).upToLastOccurrenceOf (");", false, false);
+    const auto literal = script.fromFirstOccurrenceOf ("\"__juce__complete\", ", false, false).upToLastOccurrenceOf (", ", false, false);
     return juce::JSON::parse (juce::JSON::fromString (literal).toString());
 }

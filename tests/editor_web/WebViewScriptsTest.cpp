@@ -47,9 +47,10 @@ TEST (WebViewScripts, StrictJsonParsesWhereJucesDoesNot)
 TEST (WebViewScripts, CompletionCarriesThePromiseAndTheResult)
 {
     juce::Array<juce::var> result { "echo", awkward, 42, juce::var() };
-    const auto script = WebViewScripts::completion (17, result);
+    const auto script = WebViewScripts::completion (17, WebViewScripts::toStrictJson (result), 3);
     ASSERT_TRUE (script.startsWith ("window.__JUCE__.backend.emitByBackend (\"__juce__complete\", \""));
-    const auto literal = script.fromFirstOccurrenceOf ("\"__juce__complete\", ", false, false).upToLastOccurrenceOf (");", false, false);
+    ASSERT_TRUE (script.endsWith ("\", 3);"));
+    const auto literal = script.fromFirstOccurrenceOf ("\"__juce__complete\", ", false, false).upToLastOccurrenceOf (", ", false, false);
     const auto payload = juce::JSON::parse (juce::JSON::fromString (literal).toString());
     EXPECT_EQ (static_cast<int> (payload["promiseId"]), 17);
     EXPECT_EQ (payload["result"][1].toString(), awkward);

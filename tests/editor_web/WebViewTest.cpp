@@ -1,5 +1,6 @@
 #include "FakeWebViewChannel.h"
 #include "editor_web/WebView.h"
+#include "editor_web/WebViewScripts.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -92,6 +93,47 @@ TEST (WebView, RelaysInvocationsAndDeliversEachResultOnce)
     const auto delivered = deliveredCompletion (completions[0]);
     EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 4);
     EXPECT_EQ (delivered["result"].toString(), "first");
+}
+
+TEST (WebView, AResultLikeTheOneBeforeCrossesAsItsSerialAndIsSentWholeWhenThePageAsks)
+{
+    ViewUnderTest subject;
+    const auto answer = [&subject] (int promiseId, const juce::var& result)
+    {
+        subject.channel->postFromPage (FakeWebViewChannel::invocation ("marivelt", R"(["snapshot"])", promiseId));
+        subject.calls.back().completion (result);
+        return juce::String (subject.log->sentOfKind (ViewFrame::Kind::evaluate).back().payload);
+    };
+    const auto resend = [&subject] (const char* message)
+    {
+        subject.channel->postFromPage (message);
+        return juce::String (subject.log->sentOfKind (ViewFrame::Kind::evaluate).back().payload);
+    };
+
+    const auto first = answer (1, juce::Array<juce::var> { 0.5, "a" });
+    EXPECT_TRUE (first.endsWith (", 1);"));
+    EXPECT_EQ (answer (2, juce::Array<juce::var> { 0.5, "a" }), WebViewScripts::repeatedCompletion (2, 1));
+    const auto changed = answer (3, juce::Array<juce::var> { 0.25, "a" });
+    EXPECT_TRUE (changed.endsWith (", 2);"));
+    EXPECT_EQ (answer (4, juce::Array<juce::var> { 0.25, "a" }), WebViewScripts::repeatedCompletion (4, 2));
+
+    // A page that missed serial 2 (a reload, a lost frame) asks for promise 4 again: it comes whole.
+    const auto whole = resend (R"({"eventId":"__juce__resend","payload":{"promiseId":4}})");
+    EXPECT_TRUE (whole.endsWith (", 3);"));
+    const auto delivered = deliveredCompletion (subject.log->sentOfKind (ViewFrame::Kind::evaluate).back());
+    EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 4);
+    EXPECT_DOUBLE_EQ (static_cast<double> (delivered["result"][0]), 0.25);
+    EXPECT_EQ (answer (5, juce::Array<juce::var> { 0.25, "a" }), WebViewScripts::repeatedCompletion (5, 3));
+
+    const auto sent = subject.log->sent.size();
+    resend (R"({"eventId":"__juce__resend","payload":{"promiseId":"4"}})");
+    EXPECT_EQ (subject.log->sent.size(), sent) << "a promise id that is no integer is no request";
+
+    ViewUnderTest fresh;
+    fresh.channel->postFromPage (R"({"eventId":"__juce__resend","payload":{"promiseId":0}})");
+    const auto none = deliveredCompletion (fresh.log->sentOfKind (ViewFrame::Kind::evaluate).back());
+    EXPECT_EQ (static_cast<int> (none["promiseId"]), 0);
+    EXPECT_TRUE (none["result"].isVoid()) << "nothing delivered yet: the promise resolves with null";
 }
 
 TEST (WebView, IgnoresWhatIsNoInvocationOfAKnownFunction)
