@@ -61,7 +61,12 @@ const signed = (n) => (n > 0 ? "+" : "") + (n === 0 ? 0 : n);
 const underEditionMarker = () => window.MariveltZaza === true || document.documentElement.classList.contains("marivelt-lite");
 
 const native = getNativeFunction("marivelt");
-const call = (...args) => Promise.resolve(native(...args)).catch(() => null);
+// Anything the page sends but a poll may leave the face out of step with the processor's report.
+let pageActed = true;
+const call = (command, ...args) => {
+  if (command !== "snapshot") pageActed = true;
+  return Promise.resolve(native(command, ...args)).catch(() => null);
+};
 
 // ---- Bridge state ----------------------------------------------------------------------------------
 
@@ -181,14 +186,33 @@ async function refresh() {
   pollStarted = now();
   try {
     const reply = await call("snapshot");
-    if (serial === pollSerial) apply(reply);
+    if (serial === pollSerial && (pageActed || bringsNews(reply))) apply(reply);
   } finally {
     if (serial === pollSerial) pollStarted = null;
   }
 }
 
+// At rest every poll brings the same report, and walking the face, keys, browser and panel for it
+// was most of the editor's idle cost: a reply that repeats the one applied changes nothing.
+const SNAPSHOT_SCALARS = ["preset", "name", "generation", "level", "bend", "mod"];
+function bringsNews(reply) {
+  if (!reply || typeof reply !== "object" || !reply.values || typeof reply.values !== "object") return false;
+  const data = bridge.data;
+  if (SNAPSHOT_SCALARS.some((key) => !Object.is(reply[key], data[key]))) return true;
+  if (!sameEntries(reply.values, bridge.values) || !sameEntries(reply.texts, data.texts)) return true;
+  const held = Array.isArray(reply.held) ? reply.held : [];
+  const wasHeld = Array.isArray(data.held) ? data.held : [];
+  return held.length !== wasHeld.length || held.some((note, i) => note !== wasHeld[i]);
+}
+function sameEntries(next, last) {
+  if (!next || !last || typeof next !== "object") return next === last;
+  for (const key in next) if (next[key] !== last[key]) return false;
+  return true;
+}
+
 function apply(reply) {
   if (!reply || typeof reply !== "object" || !reply.values || typeof reply.values !== "object") return;
+  pageActed = false;
   Object.assign(bridge.data, reply);
   const time = now();
   for (const [id, value] of Object.entries(reply.values)) {
