@@ -611,11 +611,12 @@ function installVintageSkin() {
   if (!heritage) return;
   const skins = new Map();
 
-  function valueOf(skin) {
-    if (!skin.valueElement) return skin.ownValue;
-    const v = Number(skin.valueElement.getAttribute("aria-valuenow"));
+  // A missing or empty attribute is not a number either.
+  const skinValue = (value) => {
+    const v = typeof value === "number" ? value : parseFloat(value);
     return Number.isFinite(v) ? clamp(v, 0, 100) : 50;
-  }
+  };
+  const valueOf = (skin) => skinValue(skin.valueElement ? skin.valueElement.getAttribute("aria-valuenow") : skin.ownValue);
   function turn(skin) {
     const angle = SKIN_SWEEP.start + valueOf(skin) * SKIN_SWEEP.perUnit + "deg";
     skin.image.style.transform = "rotate(" + angle + ")";
@@ -659,7 +660,7 @@ function installVintageSkin() {
     setValue(target, value) {
       const skin = skins.get(target);
       if (!skin) return;
-      skin.ownValue = clamp(Number(value) || 0, 0, 100);
+      skin.ownValue = value;
       turn(skin);
     },
     setLighting() {},

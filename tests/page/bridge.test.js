@@ -302,3 +302,98 @@ test('a poll whose reply is lost is given up after a second and polling goes on'
   assert.ok(after[0] - dropped.time >= 900 && after[0] - dropped.time < 1300, `first poll ${after[0] - dropped.time} ms after the lost reply`);
   void view;
 });
+
+// The vintage skin of a knob target: its image's and hit area's turn, whether its own canvases are
+// hidden, and whether it wears the skin at all.
+const skinOf = (view, selector) => view.page.evaluate((s) => {
+  const target = document.querySelector(s);
+  const image = target.querySelector(':scope > img.vintage-knob');
+  const canvases = [...target.querySelectorAll(':scope > canvas')];
+  const hit = target.querySelector('.knob-hit');
+  return {
+    image: image && [new URL(image.src).pathname, image.getAttribute('aria-hidden'), image.draggable, target.classList.contains('heritage-knob')],
+    turn: image && image.style.transform,
+    hitTurn: hit && image ? hit.style.transform === image.style.transform : null,
+    canvasesHidden: canvases.length ? canvases.every((canvas) => canvas.style.visibility === 'hidden') : null,
+  };
+}, selector);
+
+test('the vintage knob skin: on face, Advanced and rack knobs, turned by the value, canvases back when it goes', async (t) => {
+  const { view } = await openEditor(t, { path: 'fixtures/unlocked.html?design=3&knob=vintage' });
+  await view.page.evaluate(() => window.HeritageKnob.ready.catch(() => {}));
+  await view.until(() => document.querySelector(`[data-control="Output"] > img.vintage-knob`));
+  const image = ['/assets/vintage/knob.png', 'true', false, true];
+  const output = control('Output');
+  assert.deepEqual((await skinOf(view, output)).image, image);
+  assert.equal((await skinOf(view, output)).canvasesHidden, true);
+
+  // -135° + value × 2.7°, the value clamped to 0..100 and 50 when it is not a number.
+  const turns = [['20', 'rotate(-81deg)'], ['150', 'rotate(135deg)'], ['-5', 'rotate(-135deg)'], ['loud', 'rotate(0deg)'], ['100', 'rotate(135deg)']];
+  for (const [value, turn] of turns) {
+    await view.page.evaluate(([s, v]) => document.querySelector(s).setAttribute('aria-valuenow', v), [output, value]);
+    await view.until(([s, expected]) => document.querySelector(s + ' > img.vintage-knob').style.transform === expected, [output, turn]);
+    assert.notEqual((await skinOf(view, output)).hitTurn, false, `the hit area turns with the image at ${value}`);
+  }
+  await view.page.evaluate(() => window.Engine.set('Output', 30));
+  await view.until((s) => document.querySelector(s + ' > img.vintage-knob').style.transform === 'rotate(-54deg)', output);
+
+  // An Advanced knob, mounted by the panel after the skin came in.
+  await view.page.click(control('Advanced'));
+  const advancedKnob = '#advanced .adv-knob[aria-label="Cutoff"]';
+  await view.until((s) => document.querySelector(s), advancedKnob);
+  const advanced = await skinOf(view, advancedKnob);
+  assert.deepEqual(advanced.image, image);
+  const cutoff = await view.page.evaluate((s) => Number(document.querySelector(s).getAttribute('aria-valuenow')), advancedKnob);
+  assert.equal(advanced.turn, `rotate(${-135 + cutoff * 2.7}deg)`);
+
+  // A rack knob has no value element: it follows the values the rack gives it.
+  await view.page.click('#advanced [data-page="2"]');
+  const rackKnob = '.module-card .module-knob[data-module="Drive"][data-key="Mix"]';
+  await view.until((s) => document.querySelector(s), rackKnob);
+  assert.deepEqual((await skinOf(view, rackKnob)).image, image);
+  const rackTurns = await view.page.evaluate((s) => {
+    const knob = document.querySelector(s);
+    return [40, 'x', 120].map((value) => { window.HeritageKnob.setValue(knob, value); return knob.querySelector('img.vintage-knob').style.transform; });
+  }, rackKnob);
+  assert.deepEqual(rackTurns, ['rotate(-27deg)', 'rotate(0deg)', 'rotate(135deg)']);
+
+  // Unmounted, the knob shows its own drawing again.
+  const restored = await view.page.evaluate((s) => {
+    const target = document.querySelector(s);
+    window.HeritageKnob.unmount(target);
+    return [target.querySelector('img.vintage-knob'), [...target.querySelectorAll(':scope > canvas')].map((canvas) => canvas.style.visibility)];
+  }, output);
+  assert.equal(restored[0], null);
+  assert.ok(restored[1].length && restored[1].every((visibility) => visibility === ''), JSON.stringify(restored[1]));
+});
+
+test('the caption font option sets the rack\'s caption and value fonts, and only those', async (t) => {
+  const fonts = (view) => view.page.evaluate(() => {
+    // What the rack's detail face inherits.
+    const style = getComputedStyle(document.getElementById('advanced'));
+    const own = document.documentElement.style;
+    return {
+      caption: style.getPropertyValue('--fx-caption-font').trim(),
+      value: style.getPropertyValue('--fx-value-font').trim(),
+      switch: style.getPropertyValue('--fx-switch-font').trim(),
+      others: [...own].filter((name) => !name.startsWith('--fx-')),
+      bodyShown: getComputedStyle(document.body).display !== 'none',
+    };
+  });
+  const standard = 'Futura, MariveltPanel, Arial';
+  const cases = [
+    ['Courier New|Georgia', 'Courier New,MariveltPanel,Arial', 'Georgia,MariveltPanel,Arial'],
+    ['Georgia', 'Georgia,MariveltPanel,Arial', standard],
+    // Hostile values end inside the variable or nowhere: no other property, no rule.
+    ['x;} body { display: none } :root { --fx-value-font: red', standard, standard],
+    // The open quote runs to the end of the value: one odd family name, nothing more.
+    ['a"; color: red; b', 'a"; color: red; b,MariveltPanel,Arial', standard],
+    ['Georgia|x) } * { display: none', 'Georgia,MariveltPanel,Arial', standard],
+  ];
+  const { view } = await openEditor(t, { path: 'fixtures/unlocked.html?design=3' });
+  for (const [option, caption, value] of cases) {
+    await view.open('fixtures/unlocked.html?design=3&fxfont=' + encodeURIComponent(option));
+    await view.until(() => window.Engine, undefined, 30000);
+    assert.deepEqual(await fonts(view), { caption, value, switch: standard, others: [], bodyShown: true }, option);
+  }
+});
