@@ -1,6 +1,7 @@
 #include "ViewHost.h"
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -53,10 +54,14 @@ ViewHost::ViewHost (int socketToEditor, const char* userDataFolder, std::functio
     g_object_unref (settings);
     g_object_unref (context);
     g_signal_connect (view, "decide-policy", G_CALLBACK (decidePolicy), nullptr);
+    g_signal_connect (view, "destroy", G_CALLBACK (gtk_widget_destroyed), &view);
 
     plug = gtk_plug_new (0);
     // The plug goes with the embedding window when the editor lets go of it.
     g_signal_connect (plug, "destroy", G_CALLBACK (gtk_widget_destroyed), &plug);
+    // An embedder that goes away would otherwise take the page with it before its pagehide ran:
+    // the plug stays until the channel closes.
+    g_signal_connect (plug, "delete-event", G_CALLBACK (gtk_true), nullptr);
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
     gtk_widget_show_all (plug);
 
@@ -65,15 +70,57 @@ ViewHost::ViewHost (int socketToEditor, const char* userDataFolder, std::functio
 
 ViewHost::~ViewHost()
 {
-    for (auto& [id, request] : pendingRequests)
-        g_object_unref (request);
+    dropPendingRequests();
     if (plug != nullptr)
         gtk_widget_destroy (plug);
     g_object_unref (userContent);
 }
 
+void ViewHost::close (std::function<void()> done)
+{
+    if (closing)
+        return;
+    closing = true;
+    onClosed = std::move (done);
+    if (view == nullptr)
+    {
+        letGoOfView();
+        return;
+    }
+    g_signal_connect (view, "load-changed", G_CALLBACK (closingLoadChanged), this);
+    webkit_web_view_load_uri (view, "about:blank");
+}
+
+void ViewHost::closingLoadChanged (WebKitWebView* view, WebKitLoadEvent event, gpointer self)
+{
+    const char* uri = webkit_web_view_get_uri (view);
+    if (event == WEBKIT_LOAD_FINISHED && uri != nullptr && std::strcmp (uri, "about:blank") == 0)
+        static_cast<ViewHost*> (self)->letGoOfView();
+}
+
+// With the last view gone WebKit ends the page's web process and closes its network session, which
+// writes the storage out.
+void ViewHost::letGoOfView()
+{
+    dropPendingRequests();
+    if (plug != nullptr)
+        gtk_widget_destroy (plug);
+    if (onClosed)
+        std::exchange (onClosed, nullptr)();
+}
+
+// A request holds on to its view.
+void ViewHost::dropPendingRequests()
+{
+    for (auto& [id, request] : pendingRequests)
+        g_object_unref (request);
+    pendingRequests.clear();
+}
+
 void ViewHost::handleFrame (const ViewFrame& frame)
 {
+    if (view == nullptr)
+        return;
     ViewFrameReader reader (frame.payload);
     switch (frame.kind)
     {

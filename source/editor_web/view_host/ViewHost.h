@@ -17,6 +17,10 @@ public:
     ViewHost (int socketToEditor, const char* userDataFolder, std::function<void()> onChannelClosed);
     ~ViewHost();
 
+    // Leaves the page as a browser leaves it, so that its pagehide handlers run and what they store
+    // can reach the disk, then lets go of the view and calls done, once. The caller bounds the wait.
+    void close (std::function<void()> done);
+
     static constexpr const char* resourceRoot = "juce://juce.backend";
 
 private:
@@ -27,6 +31,9 @@ private:
     static void serveRequest (WebKitURISchemeRequest* request, gpointer self);
     static void postPageMessage (WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
     static gboolean decidePolicy (WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer);
+    static void closingLoadChanged (WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    void letGoOfView();
+    void dropPendingRequests();
 
     HostLink link;
     WebKitUserContentManager* userContent = nullptr;
@@ -34,4 +41,6 @@ private:
     GtkWidget* plug = nullptr;
     std::map<std::uint32_t, WebKitURISchemeRequest*> pendingRequests;
     std::uint32_t nextRequestId = 0;
+    std::function<void()> onClosed;
+    bool closing = false;
 };

@@ -3,8 +3,10 @@
 // channel closes or the editor's process goes away.
 #include "ViewHost.h"
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -38,16 +40,84 @@ void closeInheritedDescriptors (int channel)
     close_range (static_cast<unsigned> (channel + 1), ~0U, 0);
 }
 
+// WebKit's web and network processes are the helper's only children.
+bool hasChildProcesses()
+{
+    auto* processes = opendir ("/proc");
+    if (processes == nullptr)
+        return false;
+    const auto self = getpid();
+    bool found = false;
+    while (auto* entry = readdir (processes))
+    {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        char path[300];
+        std::snprintf (path, sizeof (path), "/proc/%s/stat", entry->d_name);
+        auto* stat = std::fopen (path, "r");
+        if (stat == nullptr)
+            continue;
+        char line[512] {};
+        const auto length = std::fread (line, 1, sizeof (line) - 1, stat);
+        std::fclose (stat);
+        // "pid (name) state ppid ...": the name may hold anything, so the fields start after the last ')'.
+        const char* fields = length > 0 ? std::strrchr (line, ')') : nullptr;
+        int parent = 0;
+        if (fields != nullptr && std::sscanf (fields, ") %*c %d", &parent) == 1 && parent == self)
+        {
+            found = true;
+            break;
+        }
+    }
+    closedir (processes);
+    return found;
+}
+
 struct MainLoop
 {
+    // The page leaves first, so that what its pagehide stores is kept; a page or web process that
+    // does not answer holds the helper no longer than this, well within the editor's wait for it.
+    static constexpr guint leaveWithinMilliseconds = 800;
+
     GMainLoop* loop = g_main_loop_new (nullptr, FALSE);
     pid_t parent = getppid();
+    ViewHost* host = nullptr;
+    bool leaving = false;
     bool ended = false;
+
+    void leave()
+    {
+        if (leaving)
+            return;
+        leaving = true;
+        if (host == nullptr)
+        {
+            end();
+            return;
+        }
+        g_timeout_add (leaveWithinMilliseconds, endNow, this);
+        host->close ([this] { g_timeout_add (10, endOnceWebKitHasEnded, this); });
+    }
 
     void end()
     {
         ended = true;
         g_main_loop_quit (loop);
+    }
+
+    // Ending its network session, WebKit's network process writes the page's storage out.
+    static gboolean endOnceWebKitHasEnded (gpointer self)
+    {
+        if (hasChildProcesses())
+            return G_SOURCE_CONTINUE;
+        static_cast<MainLoop*> (self)->end();
+        return G_SOURCE_REMOVE;
+    }
+
+    static gboolean endNow (gpointer self)
+    {
+        static_cast<MainLoop*> (self)->end();
+        return G_SOURCE_REMOVE;
     }
 
     // A copy of the editor's end of the channel left in another process would keep it open.
@@ -56,7 +126,7 @@ struct MainLoop
         auto& mainLoop = *static_cast<MainLoop*> (self);
         if (getppid() == mainLoop.parent)
             return G_SOURCE_CONTINUE;
-        mainLoop.end();
+        mainLoop.leave();
         return G_SOURCE_REMOVE;
     }
 };
@@ -78,7 +148,8 @@ int main (int argc, char** argv)
     MainLoop mainLoop;
     g_timeout_add_seconds (1, MainLoop::checkParent, &mainLoop);
     {
-        ViewHost host (arguments.channel, arguments.userDataFolder, [&mainLoop] { mainLoop.end(); });
+        ViewHost host (arguments.channel, arguments.userDataFolder, [&mainLoop] { mainLoop.leave(); });
+        mainLoop.host = &host;
         if (! mainLoop.ended)
             g_main_loop_run (mainLoop.loop);
     }

@@ -1,7 +1,8 @@
 // Drives the real editor, the real helper program and a test page under a display:
 //   1. the page calls the native function, shows the reply and reports what it shows;
 //      a missing file fails as a load error; closing the editor ends its helper;
-//   2. a second editor finds the first one's local storage; killing its helper leaves the editor
+//   2. a second editor finds the first one's local storage, also what the first page stored as it
+//      was left when its editor closed; killing its helper leaves the editor
 //      alive, showing its background, until it is closed.
 // Usage: RoundTripProbe <helper program> <test page folder> [<screenshot folder>]
 // Prints one line per check and exits 0 when all pass.
@@ -160,7 +161,7 @@ private:
         switch (phase)
         {
             case 0:
-                if (! roundTripChecked ({}))
+                if (! roundTripChecked ("[null,null]"))
                     return;
                 phase = 1;
                 phaseStart = juce::Time::getMillisecondCounter();
@@ -177,7 +178,7 @@ private:
                 phase = 2;
                 return;
             case 2:
-                if (! roundTripChecked ("stored"))
+                if (! roundTripChecked (R"(["stored","left"])"))
                     return;
                 helperKilled = link->helperProcess();
                 kill (helperKilled, SIGKILL);
