@@ -1,8 +1,9 @@
 #!/bin/bash
 # The standalone program played from its web editor, end to end on the JACK rig: the face (design 3)
 # shows; a press on a page key sounds a note in the recording and its release ends it; a drag of the
-# face's Output knob turns the sound down; the program quits and starts again with the edited sound, and
-# leaves no helper behind. Needs an X display with a window manager.
+# face's Output knob turns the sound down; the program quits and starts again with the edited sound and
+# with the page's view state on disk, and leaves no helper behind. Needs an X display with a window
+# manager.
 # Usage: web_editor_plays.sh <standalone program> [<screenshot folder>]
 set -u
 program="$1"
@@ -66,6 +67,17 @@ released_to_silence() {
     fail "the note still sounds after its key was released ($(rig_measure "$file"))"
 }
 
+# The page writes its view state as it is left: once the program has quit, the face's Output in it must
+# be the saved volume, which runs linearly from -60 to +6 dB.
+view_state_kept() {
+    local shown volume
+    shown=$(python3 "$(dirname "$0")/view_state.py" "${XDG_CACHE_HOME:-$rig_home/.cache}" Output) \
+        || fail "the page's view state did not reach the disk as the program quit"
+    volume=$(python3 "$(dirname "$0")/juce_state.py" show "$rig_settings" | grep -o 'id="volume" value="[^"]*"' | cut -d'"' -f4)
+    within "$shown" "$(python3 -c "print((float('$volume') + 60) / 66 * 100)")" 0.5 \
+        || fail "the stored view state shows Output $shown, not the saved volume of $volume dB"
+}
+
 louder_by() { python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) - float(sys.argv[2]) >= float(sys.argv[3]) else 1)" "$@" 2> /dev/null; }
 within() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) <= float(sys.argv[3]) else 1)" "$@" 2> /dev/null; }
 
@@ -90,6 +102,8 @@ echo "a drag of the Output knob turned the sound down ($before -> $after dBFS)"
 first_helper="$helper"
 rig_stop_program TERM || exit 1
 kill -0 "$first_helper" 2>/dev/null && fail "helper $first_helper left behind after the program quit"
+view_state_kept
+echo "the page's view state reached the disk as the program quit"
 
 start
 again=$(note_peak restarted)
@@ -98,4 +112,5 @@ released_to_silence
 echo "after a restart the edited sound plays again ($again dBFS)"
 rig_stop_program TERM || exit 1
 kill -0 "$helper" 2>/dev/null && fail "helper $helper left behind after the program quit"
-echo "the program quit and left no helper behind"
+view_state_kept
+echo "the program quit and left no helper behind, and its page's view state on disk"
