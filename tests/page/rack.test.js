@@ -315,6 +315,32 @@ test('a rack that cannot load its data resolves to null and keeps the error', as
   assert.deepEqual(await run(view, async () => [await window.MariveltModulesReady, String(window.MariveltModulesFailed)]), [null, 'TypeError: Failed to fetch']);
 });
 
+test('the panel\'s tabs and their lettering stay in the head, clear of the rack\'s note and back button', async (t) => {
+  const view = await openRack(t);
+  await run(view, () => document.fonts.ready);
+  const layout = () => run(view, () => {
+    const box = (element) => { const r = element.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+    const shown = (selector) => { const element = document.querySelector(selector); return element && !element.hidden ? box(element) : null; };
+    return {
+      head: box(document.querySelector('#advanced .adv-head')),
+      tabs: [...document.querySelectorAll('#advanced [data-page]')].map((tab) => ({ tab: box(tab), lettering: box(tab.querySelector('svg') || tab) })),
+      rackItems: [shown('.module-state-note'), shown('.module-back')].filter(Boolean),
+    };
+  });
+  const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.right <= outer.right + 0.5 && inner.top >= outer.top - 0.5 && inner.bottom <= outer.bottom + 0.5;
+  const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+  for (const state of ['cards', 'detail']) {
+    if (state === 'detail') await openDetail(view, 'Delay');
+    const { head, tabs, rackItems } = await layout();
+    assert.equal(rackItems.length, 1, `${state}: the note or the back button shows`);
+    for (const { tab, lettering } of tabs) {
+      assert.ok(inside(lettering, tab), `${state}: lettering ${JSON.stringify(lettering)} inside its tab ${JSON.stringify(tab)}`);
+      assert.ok(tab.top >= head.top - 0.5 && tab.bottom <= head.bottom + 0.5, `${state}: tab ${JSON.stringify(tab)} within the head's height ${JSON.stringify(head)}`);
+      for (const item of rackItems) assert.ok(apart(tab, item), `${state}: tab ${JSON.stringify(tab)} clear of ${JSON.stringify(item)}`);
+    }
+  }
+});
+
 test('screenshots of the rack and a detail face, to be looked at', async (t) => {
   const view = await openRack(t);
   await run(view, () => window.HeritageKnob.ready);
