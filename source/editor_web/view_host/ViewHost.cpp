@@ -18,6 +18,12 @@ WebKitWebsiteDataManager* createDataManager (const char* userDataFolder)
                                             nullptr);
 }
 
+gboolean keepPlug (GtkWidget* plug, GdkEvent*, gpointer)
+{
+    gtk_widget_hide (plug);
+    return TRUE;
+}
+
 bool isUnderResourceRoot (const char* uri)
 {
     const auto rootLength = std::strlen (ViewHost::resourceRoot);
@@ -60,8 +66,8 @@ ViewHost::ViewHost (int socketToEditor, const char* userDataFolder, std::functio
     // The plug goes with the embedding window when the editor lets go of it.
     g_signal_connect (plug, "destroy", G_CALLBACK (gtk_widget_destroyed), &plug);
     // An embedder that goes away would otherwise take the page with it before its pagehide ran:
-    // the plug stays until the channel closes.
-    g_signal_connect (plug, "delete-event", G_CALLBACK (gtk_true), nullptr);
+    // the plug stays, out of sight, until the channel closes.
+    g_signal_connect (plug, "delete-event", G_CALLBACK (keepPlug), nullptr);
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
     gtk_widget_show_all (plug);
 
@@ -119,7 +125,8 @@ void ViewHost::dropPendingRequests()
 
 void ViewHost::handleFrame (const ViewFrame& frame)
 {
-    if (view == nullptr)
+    // Once the page is being left, nothing the editor still sends concerns it.
+    if (view == nullptr || closing)
         return;
     ViewFrameReader reader (frame.payload);
     switch (frame.kind)
