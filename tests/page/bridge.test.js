@@ -223,9 +223,17 @@ test('module power: the dot switches Mix off and back, half travel when the dot 
   await harness.setParam('mLofiMix', 0.0004);
   await view.until((selector) => Number(document.querySelector(selector).getAttribute('aria-valuenow')) < 0.1, control('Lofi'));
   // Each press is sent before the next: presses within one flush would send only the newest value.
+  // And a poll sent after it has been applied (the next poll goes out only then): a slow reply from
+  // before the press may otherwise come back once its 180 ms are over and turn the dot back.
+  const pollsAfterLastSet = async () => {
+    const calls = await harness.calls();
+    const at = calls.findLastIndex((args) => args[0] === 'set' && args[1] === 'mLofiMix');
+    return calls.slice(at + 1).filter((args) => args[0] === 'snapshot').length;
+  };
   for (let press = 1; press <= 3; ++press) {
     await view.page.evaluate(() => window.MariveltModulePower('Lofi'));
     await eventually(async () => (await sets(harness, 'mLofiMix')).length === press);
+    assert.ok(await eventually(async () => (await pollsAfterLastSet()) >= 2, 10000));
   }
   assert.deepEqual(await sets(harness, 'mLofiMix'), [0.5, 0, 0.5]);
   assert.equal((await harness.param('mLofiMix')).value, 0.5);
