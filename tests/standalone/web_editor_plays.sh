@@ -74,6 +74,9 @@ view_state_kept() {
     shown=$(python3 "$(dirname "$0")/view_state.py" "${XDG_CACHE_HOME:-$rig_home/.cache}" Output) \
         || fail "the page's view state did not reach the disk as the program quit"
     volume=$(python3 "$(dirname "$0")/juce_state.py" show "$rig_settings" | grep -o 'id="volume" value="[^"]*"' | cut -d'"' -f4)
+    [ -z "${saved_volume:-}" ] || [ "$volume" = "$saved_volume" ] \
+        || fail "the restarted program saved volume $volume dB, not the edited $saved_volume dB"
+    saved_volume="$volume"
     within "$shown" "$(python3 -c "print((float('$volume') + 60) / 66 * 100)")" 0.5 \
         || fail "the stored view state shows Output $shown, not the saved volume of $volume dB"
 }
@@ -107,7 +110,9 @@ echo "the page's view state reached the disk as the program quit"
 
 start
 again=$(note_peak restarted)
-within "$after" "$again" 1.5 || fail "the restarted program plays at $again dBFS, not the edited $after dBFS"
+# One note's peak differs from the next by up to about 2 dB (the sound's chorus); the drag moved it by
+# at least 6. The saved volume itself must come back exactly.
+within "$after" "$again" 3 || fail "the restarted program plays at $again dBFS, not the edited $after dBFS"
 released_to_silence
 echo "after a restart the edited sound plays again ($again dBFS)"
 rig_stop_program TERM || exit 1
