@@ -155,18 +155,18 @@ test('the wheels write their parameters: the pitch wheel springs back, the modul
   const bends = await eventually(async () => {
     const values = await sets(harness, 'pitchWheel');
     return values.at(-1) === 0.5 && values;
-  });
-  assert.ok(Math.max(...bends) > 0.6, String(bends));
+  }, 15000);
+  assert.ok(bends && Math.max(...bends) > 0.6, String(bends));
   assert.equal(bends.at(-1), 0.5);
   assert.equal((await harness.param('pitchWheel')).value, 0.5);
 
   await drag(view, control('Modulation wheel'), -40);
-  const moved = await faceValue(view, 'Modulation wheel');
+  // Read with each look: a poll from before the drag may still show its value once its 180 ms are over.
   const mods = await eventually(async () => {
     const values = await sets(harness, 'modWheel');
-    return Math.abs(values.at(-1) * 100 - moved) < 1e-6 && values;
-  });
-  assert.ok(mods.at(-1) > 0.1, String(mods));
+    return Math.abs(values.at(-1) * 100 - (await faceValue(view, 'Modulation wheel'))) < 1e-6 && values;
+  }, 15000);
+  assert.ok(mods && mods.at(-1) > 0.1, String(mods));
   assert.ok(Math.abs((await harness.param('modWheel')).value - mods.at(-1)) < 1e-6);
 
   // Host MIDI wheels and the wheel parameters show together.

@@ -57,7 +57,8 @@ export const drawCounts = (view) => view.page.evaluate(() => ({ ...window.drawCo
 export async function settle(view) {
   await view.page.evaluate(() => window.HeritageKnob.ready.catch(() => {}));
   await view.page.evaluate(() => document.fonts.ready);
-  await view.page.waitForLoadState('networkidle');
+  // A loaded machine takes longer than the default 30 s to fetch the face's images.
+  await view.page.waitForLoadState('networkidle', { timeout: 90000 });
   await view.page.waitForTimeout(500);
 }
 
