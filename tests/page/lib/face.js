@@ -57,24 +57,29 @@ export const drawCounts = (view) => view.page.evaluate(() => ({ ...window.drawCo
 export async function settle(view) {
   await view.page.evaluate(() => window.HeritageKnob.ready.catch(() => {}));
   await view.page.evaluate(() => document.fonts.ready);
-  // A loaded machine takes longer than the default 30 s to fetch the face's images.
-  await view.page.waitForLoadState('networkidle', { timeout: 90000 });
+  // A loaded machine can take far longer than 30 s to fetch the face's images.
+  await view.networkQuiet(500, 90000);
   await view.page.waitForTimeout(500);
 }
 
 // A screenshot of the page as RGBA pixels: at(x, y) in screen pixels gives [r, g, b, a].
 export async function screenPixels(view) {
   const png = (await view.page.screenshot()).toString('base64');
-  const { width, data } = await view.page.evaluate(async (source) => {
+  // The pixels come back as base64: a plain array of millions of numbers takes seconds to carry.
+  const { width, encoded } = await view.page.evaluate(async (source) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + source;
     await image.decode();
     const canvas = new OffscreenCanvas(image.width, image.height);
     const context = canvas.getContext('2d');
     context.drawImage(image, 0, 0);
-    return { width: image.width, data: Array.from(context.getImageData(0, 0, image.width, image.height).data) };
+    const bytes = context.getImageData(0, 0, image.width, image.height).data;
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return { width: image.width, encoded: btoa(binary) };
   }, png);
-  return { at: (x, y) => data.slice((Math.round(y) * width + Math.round(x)) * 4, (Math.round(y) * width + Math.round(x)) * 4 + 4) };
+  const data = Buffer.from(encoded, 'base64');
+  return { at: (x, y) => [...data.subarray((Math.round(y) * width + Math.round(x)) * 4, (Math.round(y) * width + Math.round(x)) * 4 + 4)] };
 }
 
 // Where an art-plane point of the instrument lies on the screen.

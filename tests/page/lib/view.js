@@ -51,6 +51,28 @@ export class View {
     this.page = page;
     this.harness = harness;
     this.startUrl = startUrl;
+    // Requests in flight, by request, with when each began: settling waits on them.
+    this.inFlight = new Map();
+    const done = (request) => this.inFlight.delete(request);
+    page.on('request', (request) => this.inFlight.set(request, Date.now()));
+    page.on('requestfinished', done);
+    page.on('requestfailed', done);
+  }
+
+  // Waits until no request has been in flight for quietMs; names what is still loading if that
+  // takes longer than timeout milliseconds.
+  async networkQuiet(quietMs = 500, timeout = 90000) {
+    const end = Date.now() + timeout;
+    let quietSince = Date.now();
+    for (;;) {
+      if (this.inFlight.size > 0) quietSince = Date.now();
+      else if (Date.now() - quietSince >= quietMs) return;
+      if (Date.now() > end) {
+        const loading = [...this.inFlight].map(([request, began]) => `${request.url()} (${Date.now() - began} ms)`);
+        throw new Error(`still loading after ${timeout} ms: ${loading.join(', ')}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
   }
 
   // Opens a path under the resource root ("fixtures/..." for the test pages), or the editor's start page.
