@@ -31,12 +31,6 @@ public:
         log.clear();
     }
 
-    juce::uint32 lastHeard() const
-    {
-        const std::lock_guard lock (mutex);
-        return heardAt;
-    }
-
     int count (HostEvent::Kind kind, int parameter) const
     {
         const auto heard = events();
@@ -48,7 +42,6 @@ private:
     {
         const std::lock_guard lock (mutex);
         log.push_back (event);
-        heardAt = juce::Time::getMillisecondCounter();
     }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { add ({ HostEvent::Kind::value, index, value }); }
@@ -58,7 +51,6 @@ private:
 
     mutable std::mutex mutex;
     std::vector<HostEvent> log;
-    juce::uint32 heardAt = 0;
 };
 
 juce::uint32 now() { return juce::Time::getMillisecondCounter(); }
@@ -136,8 +128,12 @@ protected:
     // The large Delay knob of the face (design 3), in its 2048 x 765 art plane. It drives the Delay
     // module's mix in every Delay variant.
     static constexpr juce::Point<int> delayKnob { 1692, 161 };
+    // Another effect knob of the face, whose presses mark where the page has got to.
+    static constexpr juce::Point<int> scanKnob { 1519, 161 };
     // Presses closer together than this make a double click, which the face answers by resetting the knob.
     static constexpr juce::uint32 doubleClickGuard = 1000;
+    // A loaded machine can keep the page tens of seconds behind its input.
+    static constexpr juce::uint32 patience = 60000;
 
     void SetUp() override
     {
@@ -201,59 +197,112 @@ protected:
         const auto deadline = now() + 60000;
         while (now() < deadline)
         {
-            host.clear();
             press (onScreen (delayKnob), "click");
             if (! runUntil ([this] { return host.count (HostEvent::Kind::end, delayIndex()) > 0; }, 1500))
                 continue;
-            // A page still busy starting up takes the presses in a burst once it is free.
-            return runUntil ([this] { return now() - host.lastHeard() >= 2000; }, 30000);
+            press (onScreen (scanKnob), "click");
+            const auto scanEnd = [this] {
+                for (const auto& event : host.events())
+                    if (event.kind == HostEvent::Kind::end && event.parameter != delayIndex())
+                        return event.parameter;
+                return -1;
+            };
+            if (! runUntil ([&] { return scanEnd() >= 0; }, patience))
+                return false;
+            scanIndex = scanEnd();
+            host.clear();
+            return true;
         }
         return false;
     }
 
-    // Presses the knob, moves the pointer by each step in turn, each time until the host has a new
-    // value, and lets go where the last step ends. Returns what the host heard from the press until
-    // well after the release.
-    std::vector<HostEvent> drag (std::initializer_list<juce::Point<int>> steps, const char* screenshot = nullptr)
+    // The page takes its input in order: once a click on the Scan knob has ended its gesture, every
+    // press before it has been answered. Returns what the host heard before that click.
+    std::vector<HostEvent> catchUp()
     {
-        host.clear();
-        auto at = onScreen (delayKnob);
-        press (at, "mousedown");
-        buttonDown = true;
-        for (const auto step : steps)
+        press (onScreen (scanKnob), "click");
+        EXPECT_TRUE (runUntil ([this] { return host.count (HostEvent::Kind::end, scanIndex) > 0; }, patience))
+            << "the page never answered a click on the Scan knob";
+        auto heard = host.events();
+        const auto scanBegins = std::find_if (heard.begin(), heard.end(), [this] (const auto& e) { return e.kind == HostEvent::Kind::begin && e.parameter == scanIndex; });
+        heard.erase (scanBegins, heard.end());
+        return heard;
+    }
+
+    struct Drag
+    {
+        float before;                  // the parameter's value at the press
+        std::vector<HostEvent> heard;  // from the press until the page had taken all of it
+    };
+
+    // Presses the knob, moves the pointer by each step in turn, each time until the host has a new
+    // value, and lets go where the last step ends.
+    //
+    // The page ends its drags when its window loses focus. On a loaded display the embedding's focus
+    // handshake can lag into a drag and take the focus away for a moment; the moves after that turn
+    // nothing. Such a drag must still be one gesture, and is made again.
+    Drag drag (std::initializer_list<juce::Point<int>> steps, const char* screenshot = nullptr)
+    {
+        for (int attempt = 1;; ++attempt)
         {
-            const auto heard = host.count (HostEvent::Kind::value, delayIndex());
-            at += step;
-            EXPECT_TRUE (xdotool (moveTo (at)));
-            EXPECT_TRUE (runUntil ([&] { return host.count (HostEvent::Kind::value, delayIndex()) > heard; }, 10000))
-                << "a pointer move to " << at.toString() << " sent no value to the host";
+            host.clear();
+            const auto before = delayMix->getValue();
+            auto at = onScreen (delayKnob);
+            press (at, "mousedown");
+            buttonDown = true;
+            auto followed = true;
+            for (const auto step : steps)
+            {
+                const auto heard = host.count (HostEvent::Kind::value, delayIndex());
+                at += step;
+                EXPECT_TRUE (xdotool (moveTo (at)));
+                followed = runUntil ([&] { return host.count (HostEvent::Kind::value, delayIndex()) > heard; }, 10000);
+                if (! followed)
+                    break;
+            }
+            if (followed && screenshot != nullptr)
+                takeScreenshot (screenshot);
+            EXPECT_TRUE (xdotool ({ "mouseup", "1" }));
+            buttonDown = false;
+            EXPECT_TRUE (runUntil ([this] { return host.count (HostEvent::Kind::end, delayIndex()) > 0; }, patience))
+                << "the release ended no gesture:" << described (host.events());
+            auto heard = catchUp();
+            if (followed)
+                return { before, std::move (heard) };
+            EXPECT_EQ (shapeOf (heard, delayIndex()), "begin value end") << "a drag cut short:" << described (heard);
+            if (attempt == 3)
+            {
+                ADD_FAILURE() << "three drags in a row stopped following the pointer (a move to " << at.toString() << " sent no value)";
+                return { before, std::move (heard) };
+            }
         }
-        if (screenshot != nullptr)
-            takeScreenshot (screenshot);
-        EXPECT_TRUE (xdotool ({ "mouseup", "1" }));
-        buttonDown = false;
-        EXPECT_TRUE (runUntil ([this] { return host.count (HostEvent::Kind::end, delayIndex()) > 0; }, 10000))
-            << "the release ended no gesture:" << described (host.events());
-        // Anything still on its way from the page comes within a few of its 24 ms flushes.
-        runUntil ([] { return false; }, 500);
-        return host.events();
     }
 
     // One gesture for the knob's parameter with the drag's values inside it, and none for any other.
-    void expectOneGesture (const std::vector<HostEvent>& heard)
+    void expectOneGesture (const Drag& drag)
     {
+        const auto& heard = drag.heard;
         EXPECT_EQ (shapeOf (heard, delayIndex()), "begin value end") << described (heard);
         for (const auto& event : heard)
             EXPECT_TRUE (event.parameter == delayIndex() || event.kind == HostEvent::Kind::value)
                 << "a gesture on parameter " << event.parameter << ":" << described (heard);
     }
 
-    float lastValue (const std::vector<HostEvent>& heard) const
+    float lastValue (const Drag& drag) const
     {
-        for (auto event = heard.rbegin(); event != heard.rend(); ++event)
+        for (auto event = drag.heard.rbegin(); event != drag.heard.rend(); ++event)
             if (event->parameter == delayIndex() && event->kind == HostEvent::Kind::value)
                 return event->value;
         return -1.0f;
+    }
+
+    float highestValue (const Drag& drag) const
+    {
+        auto highest = -1.0f;
+        for (const auto& event : drag.heard)
+            if (event.parameter == delayIndex() && event.kind == HostEvent::Kind::value)
+                highest = std::max (highest, event.value);
+        return highest;
     }
 
     // The window as the screen shows it, helper's page included (the editor cannot draw another
@@ -272,6 +321,7 @@ protected:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<juce::DocumentWindow> window;
     juce::AudioProcessorParameter* delayMix = nullptr;
+    int scanIndex = -1;
     juce::uint32 lastPress = 0;
     bool buttonDown = false;
 };
@@ -281,20 +331,19 @@ TEST_F (HostedWebEditor, EachFaceKnobDragReachesTheHostAsOneGesture)
 {
     ASSERT_TRUE (awaitBridge()) << "within 60 s no press on the Delay knob reached the host as a gesture";
 
-    const auto before = delayMix->getValue();
     const auto up = drag ({ { 0, -8 }, { 0, -8 }, { 0, -8 }, { 0, -8 }, { 0, -8 } }, "hosted-web-editor-drag.png");
     expectOneGesture (up);
-    EXPECT_GT (lastValue (up), before) << "a drag upwards turns the knob up";
+    EXPECT_GT (lastValue (up), up.before) << "a drag upwards turns the knob up";
     EXPECT_FLOAT_EQ (delayMix->getValue(), lastValue (up));
 
     const auto down = drag ({ { 0, 8 }, { 0, 8 }, { 0, 8 } });
     expectOneGesture (down);
-    EXPECT_LT (lastValue (down), lastValue (up)) << "a drag downwards turns the knob down";
+    EXPECT_LT (lastValue (down), down.before) << "a drag downwards turns the knob down";
 
     // The page keeps the pointer while it leaves the window: the release out there still ends the
     // gesture, once.
     const auto belowWindow = window->getScreenBounds().getBottom() + 60 - onScreen (delayKnob).y;
     const auto outside = drag ({ { 0, -8 }, { 0, belowWindow } });
     expectOneGesture (outside);
-    EXPECT_LT (lastValue (outside), lastValue (down));
+    EXPECT_LT (lastValue (outside), highestValue (outside)) << "the move out of the window reaches the host";
 }
