@@ -15,7 +15,7 @@ namespace
 {
 // How long a helper may take to leave on its own once its channel closes, so that the page's
 // storage is written out, before it is killed.
-constexpr int gracefulExitMilliseconds = 1000;
+constexpr int gracefulExitMilliseconds = 2500;
 
 void reap (pid_t process)
 {

@@ -2,9 +2,11 @@
 // dragged with real pointer input: what the host hears through its processor listener.
 #include "editor_native/MessagePump.h"
 #include "editor_native/Screenshots.h"
+#include "editor_web/XErrorTrap.h"
 #include "host/HostedPlugin.h"
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace
 {
@@ -139,6 +141,9 @@ protected:
     {
         if (! hasDisplay())
             GTEST_SKIP() << "the web editor needs a display; the test command runs the suite under Xvfb";
+        // JUCE leaves X errors to the host application, and a host keeps them from ending the process
+        // (Xlib's own handler exits): a focus request to a window being unmapped fails by nature.
+        xErrorsStayNonFatal.emplace();
 
         instance = HostedPlugin::instantiate();
         ASSERT_NE (instance, nullptr);
@@ -316,6 +321,7 @@ protected:
         EXPECT_TRUE (run ({ "import", "-window", "root", "-crop", crop, "+repage", folder.getChildFile (name).getFullPathName() }));
     }
 
+    std::optional<XErrorTrap> xErrorsStayNonFatal;
     HostLog host;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;

@@ -299,6 +299,8 @@ test('a preset named like markup shows as typed and runs nothing', async (t) => 
   await view.page.keyboard.type(name);
   await view.page.keyboard.press('Enter');
   await view.until(() => !document.querySelector('.engine-dialog'));
+  // The browser opens on the loaded preset's category, which the poll after the save reports.
+  await view.until((typed) => document.querySelector('.control.preset select').selectedOptions[0]?.textContent === typed, name, 15000);
   await openBrowser(view);
   await search(view, '<img');
   const browser = await shown(view);

@@ -77,7 +77,7 @@ struct MainLoop
 {
     // The page leaves first, so that what its pagehide stores is kept; a page or web process that
     // does not answer holds the helper no longer than this, well within the editor's wait for it.
-    static constexpr guint leaveWithinMilliseconds = 800;
+    static constexpr guint leaveWithinMilliseconds = 2000;
 
     GMainLoop* loop = g_main_loop_new (nullptr, FALSE);
     pid_t parent = getppid();
