@@ -457,6 +457,7 @@
     }
 
     function setDetailPlate(record) {
+      panel.classList.toggle("light-plate", Boolean(record) && record.plate === LIGHT_PLATE);
       if (record) {
         panel.dataset.detail = "true";
         panel.style.setProperty("--detail-plate", `url("${PLATE_FOLDER}${record.plate}.png")`);

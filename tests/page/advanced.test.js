@@ -349,4 +349,14 @@ test('screenshots of the three Advanced tabs and a rack detail face, lock off, t
   await view.page.click('.module-card[data-module="Delay"] .module-more');
   await view.page.waitForTimeout(400);
   await view.page.screenshot({ path: `${screenshots}rack-detail-delay.png` });
+
+  // The head's lettering stays legible on the ivory plate, and light again on the dark rack.
+  const lettering = () => run(view, () => {
+    const head = document.querySelector('#advanced > .adv-head');
+    const ink = getComputedStyle(head.querySelector('.adv-name')).color.match(/\d+/g).slice(0, 3).map(Number);
+    return { light: ink.reduce((a, b) => a + b) > 3 * 128, logoInverted: getComputedStyle(head.querySelector('.adv-logo')).filter.includes('invert') };
+  });
+  assert.deepEqual(await lettering(), { light: false, logoInverted: false });
+  await view.page.click('.module-back');
+  assert.deepEqual(await lettering(), { light: true, logoInverted: true });
 });
