@@ -162,9 +162,10 @@ test('the wheels write their parameters: the pitch wheel springs back, the modul
 
   await drag(view, control('Modulation wheel'), -40);
   // Read with each look: a poll from before the drag may still show its value once its 180 ms are over.
+  // A polled value comes back as the processor keeps it, in single precision.
   const mods = await eventually(async () => {
     const values = await sets(harness, 'modWheel');
-    return Math.abs(values.at(-1) * 100 - (await faceValue(view, 'Modulation wheel'))) < 1e-6 && values;
+    return Math.abs(values.at(-1) * 100 - (await faceValue(view, 'Modulation wheel'))) < 1e-4 && values;
   }, 15000);
   assert.ok(mods && mods.at(-1) > 0.1, String(mods));
   assert.ok(Math.abs((await harness.param('modWheel')).value - mods.at(-1)) < 1e-6);
