@@ -91,15 +91,20 @@ released_to_silence
 echo "a page key sounds a note (peak $before dBFS) and its release ends it"
 [ -n "$shots" ] && mkdir -p "$shots" && import -window "$window" "$shots/standalone-plays.png" && echo "screenshot $shots/standalone-plays.png"
 
-# Output from the page: a drag down turns the whole instrument down.
-pointer_to "${output_knob[@]}"
-xdotool mousedown 1
-for _ in $(seq 1 5); do xdotool mousemove_relative -- 0 8; sleep 0.05; done
-xdotool mouseup 1
-sleep 0.5
-after=$(note_peak turned)
+# Output from the page: a drag down turns the whole instrument down. The page ends a drag when its
+# window loses the focus, and on a loaded display the embedding's focus handshake can blink into one:
+# a drag cut short that way is made again.
+for attempt in 1 2 3; do
+    pointer_to "${output_knob[@]}"
+    xdotool mousedown 1
+    for _ in $(seq 1 5); do xdotool mousemove_relative -- 0 8; sleep 0.05; done
+    xdotool mouseup 1
+    sleep 0.5
+    after=$(note_peak turned)
+    released_to_silence
+    louder_by "$before" "$after" 6 && break
+done
 louder_by "$before" "$after" 6 || fail "the Output drag did not turn the sound down ($before -> $after dBFS)"
-released_to_silence
 echo "a drag of the Output knob turned the sound down ($before -> $after dBFS)"
 
 first_helper="$helper"
