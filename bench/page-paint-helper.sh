@@ -8,7 +8,7 @@
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'openbox > /dev/null 2>&1 & exec "$0" "$@"' "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1280x800x24" "$root/scripts/with-window-manager.sh" "$0" "$@"
 fi
 program="$root/build/deliverables/MariveltZaza_artefacts/Release/Standalone/Tolvarin Marivelt Zaza"
 settle_seconds=${SETTLE_SECONDS:-15}
