@@ -3,6 +3,10 @@
 (function () {
   "use strict";
 
+  // Without a graphics processor the compositor copies every canvas at every frame, changed or not;
+  // a desynchronized canvas it takes as it stands, and these change only now and then.
+  const ON_SCREEN = { desynchronized: true };
+
   if (document.getElementById("instrument").dataset.design !== "3") return;
 
   const SVG = "http://www.w3.org/2000/svg";
@@ -40,7 +44,7 @@
 
   function drawWear(canvas, seed) {
     const draw = generator(seed);
-    const ctx = canvas.getContext("2d");
+    const ctx = canvas.getContext("2d", ON_SCREEN);
     const [cx, cy] = CENTRE;
     for (let k = 0; k < SPECKS; k++) {
       const angle = Math.PI * 2 * draw();

@@ -3,6 +3,10 @@
 (function () {
   "use strict";
 
+  // Without a graphics processor the compositor copies every canvas at every frame, changed or not;
+  // a desynchronized canvas it takes as it stands, and these change only now and then.
+  const ON_SCREEN = { desynchronized: true };
+
   const art = window.MariveltArt;
   const plainKnob = art.knob;
 
@@ -16,6 +20,7 @@
   ];
   const UNPLACED_LEFT = 1000;
   const CAP_METAL = [210, 199, 171];
+  const CAP_STEPS = 540;
 
   const canvasAngle = (panel) => panel - Math.PI / 2;
   const sweepAngle = (value) => ((-135 + 2.7 * (Number(value) || 0)) * Math.PI) / 180;
@@ -30,7 +35,7 @@
   function designKnob(canvas, value) {
     const zone = zoneOf(canvas);
     const r = sweepAngle(value);
-    const ctx = canvas.getContext("2d");
+    const ctx = canvas.getContext("2d", ON_SCREEN);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, canvas.width, canvas.height);
     const scale = canvas.width / 256;
@@ -86,18 +91,14 @@
     disc(128, 121, 86, "#0d0c0a");
     disc(128, 121, 63, "#000");
 
-    // Turned metal cap.
-    const step = Math.PI / 270;
-    for (let i = 0; i < 540; i++) {
-      const a = i * step;
+    // Turned metal cap: its sheen goes round with the angle, the fine turning marks with the knob.
+    const cap = ctx.createConicGradient(canvasAngle(0), 128, 121);
+    for (let i = 0; i <= CAP_STEPS; i++) {
+      const a = (Math.PI * 2 * i) / CAP_STEPS;
       const k = 0.56 + 0.25 * Math.cos(2 * (a + 0.7)) + 0.1 * Math.cos(a + 2) + 0.018 * Math.sin(153 * (a - r));
-      ctx.beginPath();
-      ctx.moveTo(128, 121);
-      ctx.arc(128, 121, 60, canvasAngle(a - step * 0.6), canvasAngle(a + step * 0.6));
-      ctx.closePath();
-      ctx.fillStyle = `rgb(${CAP_METAL.map((c) => Math.min(255, Math.max(0, Math.round(c * k)))).join(",")})`;
-      ctx.fill();
+      cap.addColorStop(i / CAP_STEPS, `rgb(${CAP_METAL.map((c) => Math.min(255, Math.max(0, Math.round(c * k)))).join(",")})`);
     }
+    disc(128, 121, 60, cap);
     ctx.beginPath();
     ctx.arc(128, 121, 59, 0.95 * Math.PI, 1.95 * Math.PI);
     ctx.strokeStyle = zone.light;

@@ -3,6 +3,10 @@
 (function () {
   "use strict";
 
+  // Without a graphics processor the compositor copies every canvas at every frame, changed or not;
+  // a desynchronized canvas it takes as it stands, and these change only now and then.
+  const ON_SCREEN = { desynchronized: true };
+
   const FOLDER = "assets/knob-studies/heritage-v2/";
   const QUERY = "?v=3";
   const LAYERS = ["body-filmstrip.png", "fixed-light.png", "fixed-shadow.png"];
@@ -56,7 +60,7 @@
       bodyContext.globalCompositeOperation = "source-over";
     }
 
-    const context = instance.canvas.getContext("2d");
+    const context = instance.canvas.getContext("2d", ON_SCREEN);
     context.clearRect(0, 0, size, size);
     if (instance.lighting) context.drawImage(shadow, 0, 0);
     context.drawImage(instance.body, 0, 0);
@@ -65,11 +69,23 @@
     instance.drawnLighting = instance.lighting;
   }
 
+  // A knob inside something not displayed (a closed panel) is drawn once it shows.
+  const shownWatch = new ResizeObserver((entries) => {
+    for (const { target } of entries) {
+      if (!target.getClientRects().length) continue;
+      shownWatch.unobserve(target);
+      const instance = instances.get(target);
+      if (instance) requestDraw(instance);
+    }
+  });
+
   function requestDraw(instance) {
     if (instance.disposed || !instance.ready || instance.frameRequest) return;
     instance.frameRequest = requestAnimationFrame(() => {
       instance.frameRequest = 0;
-      if (!instance.disposed) draw(instance);
+      if (instance.disposed) return;
+      if (instance.target.getClientRects().length) draw(instance);
+      else shownWatch.observe(instance.target);
     });
   }
 
@@ -126,6 +142,7 @@
     if (instance.frameRequest) cancelAnimationFrame(instance.frameRequest);
     instance.frameRequest = 0;
     if (instance.observer) instance.observer.disconnect();
+    shownWatch.unobserve(target);
     target.classList.remove("heritage-knob");
     instance.canvas.remove();
     instances.delete(target);

@@ -4,6 +4,10 @@
 (function () {
   "use strict";
 
+  // Without a graphics processor the compositor copies every canvas at every frame, changed or not;
+  // a desynchronized canvas it takes as it stands, and these change only now and then.
+  const ON_SCREEN = { desynchronized: true };
+
   const SWEEP_START_DEGREES = -135;
   const SWEEP_DEGREES_PER_UNIT = 2.7;
   const METALS = {
@@ -30,7 +34,7 @@
   const rgb = (c, k) => `rgb(${c.map((v) => clamp(Math.round(v * k), 0, 255)).join(",")})`;
 
   function frameContext(canvas, frameWidth) {
-    const ctx = canvas.getContext("2d");
+    const ctx = canvas.getContext("2d", ON_SCREEN);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, canvas.width, canvas.height);
     ctx.globalAlpha = 1;
@@ -77,7 +81,7 @@
     if (!image) return false;
     const frame = clamp(Math.round(Number(value) || 0), 0, ATLAS_FRAMES - 1);
     const [w, h] = cell;
-    const ctx = canvas.getContext("2d");
+    const ctx = canvas.getContext("2d", ON_SCREEN);
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.clearRect(0, 0, canvas.width, canvas.height);
     ctx.drawImage(image, (frame % ATLAS_COLUMNS) * w, Math.floor(frame / ATLAS_COLUMNS) * h, w, h, 0, 0, canvas.width, canvas.height);

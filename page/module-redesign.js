@@ -4,6 +4,10 @@
 (function () {
   "use strict";
 
+  // Without a graphics processor the compositor copies every canvas at every frame, changed or not;
+  // a desynchronized canvas it takes as it stands, and these change only now and then.
+  const ON_SCREEN = { desynchronized: true };
+
   const DATA = "module-review-data.json";
   const SVG = "http://www.w3.org/2000/svg";
   const SHEET = { href: "assets/atelier-logos/generated-sheet.png", width: 1024, height: 1536 };
@@ -173,7 +177,7 @@
       if (!wear || !wear.width || !wear.height) return null;
       const canvas = el("canvas", { className: "module-patina", attrs: { "aria-hidden": "true", width: PATINA_SIZE, height: PATINA_SIZE } });
       try {
-        canvas.getContext("2d").drawImage(wear, 0, 0, PATINA_SIZE, PATINA_SIZE);
+        canvas.getContext("2d", ON_SCREEN).drawImage(wear, 0, 0, PATINA_SIZE, PATINA_SIZE);
       } catch (error) {
         return null;
       }
