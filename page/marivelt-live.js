@@ -760,15 +760,20 @@
       setAttr(element, "aria-valuetext", name === "Effect selector" ? selectedMacro() : v + " percent");
     }
     const art = window.MariveltArt;
-    // Knobs of a hidden panel page are drawn when the page shows.
-    if ((entry.type === "knob" || entry.type === "wheel") && v !== node.painted && !element.closest("[hidden]")) {
+    // Knobs of a hidden panel page are drawn when the page shows; a knob under its filmstrip keeps
+    // its last drawing, out of sight, and is drawn again at the first change after it comes out.
+    const covered = entry.type === "knob" && element.classList.contains("heritage-knob");
+    if ((entry.type === "knob" || entry.type === "wheel") && v !== node.painted && !covered && !element.closest("[hidden]")) {
       if (entry.type === "knob") art.knob(canvas, v, design.metal);
       else (isProgramFace ? art.wheelSculpted : art.wheel)(canvas, v, design.accent);
       node.painted = v;
     } else if (BUTTON_TYPES.has(entry.type)) {
       const select = entry.type === "select";
       const on = select ? state.selected === MACROS.indexOf(name) : entry.type === "action" ? false : name === "Advanced" ? !advanced.hidden : v !== 0;
-      art.switchArt(canvas, on, design.accent, select);
+      if (on !== node.painted) {
+        art.switchArt(canvas, on, design.accent, select);
+        node.painted = on;
+      }
       if (select) setAttr(element, "aria-pressed", String(on));
     }
     if (node.readout) node.readout.textContent = String(Math.round(v));

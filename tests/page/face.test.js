@@ -398,6 +398,30 @@ test('an idle face requests no frames and draws nothing', async (t) => {
   assert.deepEqual(await drawCounts(view), { frames: 0, canvas2d: 0, webgl: 0 });
 });
 
+test('a turned knob draws its own filmstrip and nothing else on the face', async (t) => {
+  const view = await openFace(t);
+  await settle(view);
+  const drawn = await view.page.evaluate(async () => {
+    const canvases = new Set();
+    const note = (name) => {
+      const original = CanvasRenderingContext2D.prototype[name];
+      CanvasRenderingContext2D.prototype[name] = function (...args) {
+        const owner = this.canvas.isConnected ? this.canvas.closest('.control') : null;
+        canvases.add(owner ? owner.dataset.control + ' ' + (this.canvas.className || 'drawing') : 'off-screen');
+        return original.apply(this, args);
+      };
+    };
+    ['fill', 'stroke', 'fillRect', 'clearRect', 'drawImage'].forEach(note);
+    const knob = document.querySelector('[data-control="Time"]');
+    knob.focus();
+    knob.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowUp', bubbles: true }));
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    return [...canvases].sort();
+  });
+  // The switches keep their drawings, and the knob's own drawing lies hidden under the filmstrip.
+  assert.deepEqual(drawn, ['Time heritage-canvas', 'off-screen']);
+});
+
 test('screenshots of designs 3, 1 and 12 at 1280 wide, to be looked at', async (t) => {
   const folder = process.env.MARIVELT_SCREENSHOTS || new URL('../../build/tests/screenshots/', import.meta.url).pathname;
   await mkdir(folder, { recursive: true });
