@@ -1,7 +1,8 @@
 #!/bin/bash
 # Paint time of the program's face (design 3) in the real helper: the standalone program under a
-# virtual display, from its start and from its helper's start to the first capture of the window
-# that already looks as it does once settled (15 s after the start). Captures come about every 0.1 to
+# virtual display, from its start, from its helper's start and from the start of WebKit's page process
+# (which comes just before the page's navigation) to the first capture of the window that already
+# looks as it does once settled (15 s after the start). Captures come about every 0.1 to
 # 0.3 s (up to a second on a busy machine), so the figures are upper bounds within that step.
 # Usage: bench/page-paint-helper.sh [screenshot.png]   (after scripts/build.sh; starts Xvfb itself
 # when there is no display; SETTLE_SECONDS sets another settling time)
@@ -23,14 +24,17 @@ HOME="$work" "$program" > "$work/out.log" 2>&1 &
 pid=$!
 started=$(now)
 window=""
+helper=""
 helper_started=""
-for _ in $(seq 1 200); do
+page_started=""
+for _ in $(seq 1 400); do
     [ -z "$window" ] && window=$(find_window)
-    [ -z "$helper_started" ] && pgrep -P "$pid" -x marivelt-view > /dev/null && helper_started=$(now)
-    [ -n "$window" ] && [ -n "$helper_started" ] && break
-    sleep 0.05
+    [ -z "$helper" ] && helper=$(pgrep -P "$pid" -x marivelt-view) && helper_started=$(now)
+    [ -n "$helper" ] && [ -z "$page_started" ] && pgrep -P "$helper" -f WebKitWebProcess > /dev/null && page_started=$(now)
+    [ -n "$window" ] && [ -n "$page_started" ] && break
+    sleep 0.025
 done
-[ -n "$window" ] && [ -n "$helper_started" ] || { echo "no window or no helper" >&2; cat "$work/out.log" >&2; exit 1; }
+[ -n "$window" ] && [ -n "$page_started" ] || { echo "no window, helper or page process" >&2; cat "$work/out.log" >&2; exit 1; }
 
 count=0
 while (( $(echo "$(now) - $started < $settle_seconds" | bc) )); do
@@ -44,8 +48,8 @@ while read -r index at; do
     differing=$(compare -metric AE -fuzz 4% "$work/shot-$index.png" "$work/shot-$last.png" null: 2>&1 | cut -d' ' -f1)
     # Settled: fewer than one pixel in a thousand differs (the caret and glints may).
     if [ -n "$differing" ] && [ "${differing%.*}" -lt 600 ] 2> /dev/null; then
-        printf 'design 3 face painted, real helper under Xvfb: %.2f s after the program started, %.2f s after its helper started\n' \
-            "$(echo "$at - $started" | bc)" "$(echo "$at - $helper_started" | bc)"
+        printf 'design 3 face painted, real helper under Xvfb: %.2f s after the program started, %.2f s after its helper started, %.2f s after its page process started\n' \
+            "$(echo "$at - $started" | bc)" "$(echo "$at - $helper_started" | bc)" "$(echo "$at - $page_started" | bc)"
         exit 0
     fi
 done < "$work/times"
