@@ -1,9 +1,9 @@
 #!/bin/bash
 # Paint time of the program's face (design 3) in the real helper: the standalone program under a
-# virtual display, from its start, from its helper's start and from the start of WebKit's page process
-# (which comes just before the page's navigation) to the first capture of the window that already
-# looks as it does once settled (15 s after the start). Captures come about every 0.1 to
-# 0.3 s (up to a second on a busy machine), so the figures are upper bounds within that step.
+# virtual display, from its start, its helper's start and the start of WebKit's page process (which
+# comes a while before the page's navigation), to the window looking as it does once settled (15 s
+# after the start). Captures come every 0.1 to 0.6 s, so each figure is given as the span between the
+# last capture that still differs and the first that does not.
 # Usage: bench/page-paint-helper.sh [screenshot.png]   (after scripts/build.sh; starts Xvfb itself
 # when there is no display; SETTLE_SECONDS sets another settling time)
 set -u
@@ -44,14 +44,17 @@ done
 last=$((count - 1))
 [ -n "${1:-}" ] && cp "$work/shot-$last.png" "$1"
 
+# The face settled between the last capture that still differs and the first that does not.
+before="$started"
 while read -r index at; do
     differing=$(compare -metric AE -fuzz 4% "$work/shot-$index.png" "$work/shot-$last.png" null: 2>&1 | cut -d' ' -f1)
     # Settled: fewer than one pixel in a thousand differs (the caret and glints may).
     if [ -n "$differing" ] && [ "${differing%.*}" -lt 600 ] 2> /dev/null; then
-        printf 'design 3 face painted, real helper under Xvfb: %.2f s after the program started, %.2f s after its helper started, %.2f s after its page process started\n' \
-            "$(echo "$at - $started" | bc)" "$(echo "$at - $helper_started" | bc)" "$(echo "$at - $page_started" | bc)"
+        since() { printf '%.2f to %.2f s after %s' "$(echo "$before - $1" | bc)" "$(echo "$at - $1" | bc)" "$2"; }
+        echo "design 3 face painted, real helper under Xvfb: $(since "$started" "the program started"), $(since "$helper_started" "its helper started"), $(since "$page_started" "its page process started")"
         exit 0
     fi
+    before="$at"
 done < "$work/times"
 echo "the window never settled within $settle_seconds s" >&2
 exit 1
