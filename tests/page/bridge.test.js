@@ -144,7 +144,9 @@ test('the Glide switch toggles between off and the last glide mode', async (t) =
   await view.until((selector) => document.querySelector(selector).getAttribute('aria-checked') === 'false', control('Glide'));
   await view.page.click(control('Glide'));
   await view.until((selector) => document.querySelector(selector).getAttribute('aria-checked') === 'true', control('Glide'));
-  assert.deepEqual(await sets(harness, 'glideMode'), [0, choiceValue(init, 'glideMode', 'legato')]);
+  // The switch shows its new state at once; its write follows with the next frame.
+  const writes = await eventually(async () => { const values = await sets(harness, 'glideMode'); return values.length >= 2 && values; });
+  assert.deepEqual(writes, [0, choiceValue(init, 'glideMode', 'legato')]);
   assert.equal(await glideOn(), 'true');
 });
 
