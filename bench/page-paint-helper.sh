@@ -46,11 +46,11 @@ last=$((count - 1))
 
 # The face settled between the last capture that still differs and the first that does not.
 before="$started"
+since() { printf '%.2f to %.2f s after %s' "$(echo "$before - $1" | bc)" "$(echo "$at - $1" | bc)" "$2"; }
 while read -r index at; do
     differing=$(compare -metric AE -fuzz 4% "$work/shot-$index.png" "$work/shot-$last.png" null: 2>&1 | cut -d' ' -f1)
     # Settled: fewer than one pixel in a thousand differs (the caret and glints may).
     if [ -n "$differing" ] && [ "${differing%.*}" -lt 600 ] 2> /dev/null; then
-        since() { printf '%.2f to %.2f s after %s' "$(echo "$before - $1" | bc)" "$(echo "$at - $1" | bc)" "$2"; }
         echo "design 3 face painted, real helper under Xvfb: $(since "$started" "the program started"), $(since "$helper_started" "its helper started"), $(since "$page_started" "its page process started")"
         exit 0
     fi

@@ -71,13 +71,9 @@ released_to_silence() {
 # be the saved volume, which runs linearly from -60 to +6 dB. WebKit's network process writes the storage
 # and can outlive the helper by seconds on a loaded machine, so the file is given time to show it.
 view_state_kept() {
-    local shown="" volume
-    for _ in $(seq 1 50); do
-        shown=$(python3 "$(dirname "$0")/view_state.py" "${XDG_CACHE_HOME:-$rig_home/.cache}" Output 2> /dev/null) && break
-        shown=""
-        sleep 0.2
-    done
-    [ -n "$shown" ] || fail "the page's view state did not reach the disk as the program quit"
+    local shown volume
+    shown=$(rig_await python3 "$(dirname "$0")/view_state.py" "${XDG_CACHE_HOME:-$rig_home/.cache}" Output 2> /dev/null) \
+        || fail "the page's view state did not reach the disk as the program quit"
     volume=$(python3 "$(dirname "$0")/juce_state.py" show "$rig_settings" | grep -o 'id="volume" value="[^"]*"' | cut -d'"' -f4)
     [ -z "${saved_volume:-}" ] || [ "$volume" = "$saved_volume" ] \
         || fail "the restarted program saved volume $volume dB, not the edited $saved_volume dB"
