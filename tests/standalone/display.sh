@@ -9,15 +9,25 @@ require_display() {
     fi
 }
 
-# The id of the program's visible window, or nothing.
+# The id of the visible window of the program with process id $1, or nothing. Found by its title alone,
+# the window may be another run's that the display has yet to destroy: read a moment later it fails as
+# BadWindow. A search walks every window of the display and gives up at one destroyed under it (the web
+# view's helper makes and drops windows as it starts), so an empty answer is asked again.
 find_window() {
-    xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1
+    local attempt found=""
+    for attempt in 1 2 3; do
+        found=$(xdotool search --all --onlyvisible --pid "$1" --name "^${title}\$" 2>/dev/null | head -n 1)
+        [ -n "$found" ] && break
+    done
+    echo "$found"
 }
 
 # Where a point of the face's art plane (2048 x 765) lies in window $1, as "x y" in the window's pixels:
 # the face spans the editor's width and stands at the bottom of the window, under its own title bar.
+# Fails when the window cannot be read.
 art_point() {
-    local WIDTH HEIGHT X Y SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local WIDTH HEIGHT X Y SCREEN WINDOW geometry
+    geometry=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 1
+    eval "$geometry"
     echo "$(($2 * WIDTH / 2048)) $((HEIGHT - WIDTH * 765 / 2048 + $3 * WIDTH / 2048))"
 }

@@ -81,7 +81,7 @@ rig_start_server() {
     fi
 }
 
-rig_window_shown() { rig_alive "$rig_program_pid" && [ -n "$(find_window)" ]; }
+rig_window_shown() { rig_alive "$rig_program_pid" && [ -n "$(find_window "$rig_program_pid")" ]; }
 
 rig_start_program() {
     local program="$1"

@@ -23,7 +23,7 @@ run_once() {
     pid=$!
     local window=""
     for _ in $(seq 1 100); do
-        window=$(find_window)
+        window=$(find_window "$pid")
         [ -n "$window" ] && break
         sleep 0.2
     done

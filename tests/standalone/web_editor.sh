@@ -45,7 +45,7 @@ await() {
 
 window=""
 helper=""
-window_shown() { window=$(find_window); [ -n "$window" ]; }
+window_shown() { window=$(find_window "$pid"); [ -n "$window" ]; }
 find_helper() { helper=$(pgrep -P "$pid" -x "$helper_name" | head -1); [ -n "$helper" ]; }
 
 # The colour in the middle of the editor, below the window's own title bar.

@@ -26,7 +26,7 @@ helper=""
 start() {
     rig_start_program "$program" || exit 1
     rig_await_ports || exit 1
-    window=$(find_window)
+    window=$(find_window "$rig_program_pid")
     helper=$(pgrep -P "$rig_program_pid" -x marivelt-view | head -1)
     [ -n "$helper" ] || fail "the program started no web-view helper"
 }

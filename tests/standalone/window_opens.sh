@@ -18,7 +18,7 @@ for _ in $(seq 1 100); do
         cat "$home/out.log" >&2
         exit 1
     fi
-    if [ -n "$(find_window)" ]; then
+    if [ -n "$(find_window "$pid")" ]; then
         echo "window \"$title\" is shown"
         exit 0
     fi
