@@ -22,11 +22,13 @@ void StandaloneApplication::initialise (const juce::String&)
     window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
                                                              properties.getUserSettings(), false);
     window->setVisible (true);
+    jackReconnection = std::make_unique<JackReconnection> (window->getDeviceManager(), jackServerProbe);
 }
 
 void StandaloneApplication::shutdown()
 {
     // The window's holder writes the device settings as it closes the device.
+    jackReconnection = nullptr;
     window = nullptr;
     quitOnSignal = nullptr;
     properties.saveIfNeeded();

@@ -4,6 +4,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "JackReconnection.h"
+#include "JackServerProbe.h"
 #include "QuitOnSignal.h"
 
 // The standalone program: one window holding the instrument and its audio and MIDI settings, kept in
@@ -24,6 +26,9 @@ public:
 
 private:
     juce::ApplicationProperties properties;
+    // Built with the application, before the window's device manager first looks for a JACK server.
+    JackServerProbe jackServerProbe;
     std::unique_ptr<QuitOnSignal> quitOnSignal;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<JackReconnection> jackReconnection;
 };

@@ -4,6 +4,7 @@
 #
 #   source tests/standalone/jack_rig.sh
 #   rig_start_server                  starts jackd under a name of its own (48 kHz, periods of 1024)
+#   rig_stop_server                   stops jackd as its user would (SIGTERM) and waits for it to end
 #   rig_start_program PROGRAM         starts PROGRAM with the rig's home folder and waits for its window;
 #                                     the first start writes a settings file that selects JACK (output
 #                                     "system"), later starts keep what the program saved; with no server
@@ -49,6 +50,7 @@ rig_await() {
 }
 
 rig_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+rig_gone() { ! rig_alive "$1"; }
 
 # Whether a process is one of the rig's: they all carry its server name, so a process id that was
 # freed and given to another process is left alone.
@@ -79,6 +81,16 @@ rig_start_server() {
         cat "$rig_dir/jackd.log" >&2
         return 1
     fi
+}
+
+rig_stop_server() {
+    kill -TERM "$rig_jackd_pid" 2>/dev/null
+    if ! rig_await rig_gone "$rig_jackd_pid"; then
+        echo "jackd \"$rig_server\" did not stop on SIGTERM" >&2
+        return 1
+    fi
+    wait "$rig_jackd_pid" 2>/dev/null
+    rig_jackd_pid=""
 }
 
 rig_window_shown() { rig_alive "$rig_program_pid" && [ -n "$(find_window "$rig_program_pid")" ]; }

@@ -9,9 +9,9 @@ set -u
 program="$1"
 shots="${2:-}"
 source "$(dirname "$0")/jack_rig.sh"
+source "$(dirname "$0")/rig_page_key.sh"
 
-# Art-plane points of design 3: the lower half of the white key C4 (note 60) and the Output knob's centre.
-key=(696 611)
+# The art-plane point of design 3's Output knob.
 output_knob=(1095 302)
 
 fail() {
@@ -29,32 +29,6 @@ start() {
     window=$(find_window "$rig_program_pid")
     helper=$(pgrep -P "$rig_program_pid" -x marivelt-view | head -1)
     [ -n "$helper" ] || fail "the program started no web-view helper"
-}
-
-pointer_to() {
-    local x y
-    read -r x y <<< "$(art_point "$window" "$1" "$2")"
-    xdotool mousemove --window "$window" "$x" "$y"
-}
-peak_of() { rig_measure "$1" | grep -o 'peak_dbfs=[-0-9.inf]*' | cut -d= -f2; }
-
-# Holds the key down, records a second and lets go; the page answers only once its bridge has had the
-# processor's first answer, so the first presses may fall on a face that plays on its own.
-note_peak() {
-    local file="$rig_dir/$1.wav" attempt
-    for attempt in $(seq 1 15); do
-        pointer_to "${key[@]}"
-        xdotool mousedown 1
-        sleep 0.3
-        rig_record 1 "$file" || { xdotool mouseup 1; exit 1; }
-        xdotool mouseup 1
-        if rig_measure "$file" sound > /dev/null; then
-            peak_of "$file"
-            return 0
-        fi
-        sleep 1
-    done
-    fail "a press on the page key played nothing ($(rig_measure "$file"))"
 }
 
 # After a release the note fades with its envelope: it must fall silent within a few seconds.
