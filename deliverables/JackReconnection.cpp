@@ -2,7 +2,7 @@
 
 namespace
 {
-    const juce::String jack ("JACK");
+    constexpr auto jack = "JACK";
     // How long a quit may wait for a probe that a stalled server holds up.
     constexpr int probeTimeoutMilliseconds = 5000;
 }

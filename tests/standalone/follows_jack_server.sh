@@ -25,12 +25,13 @@ quiet_about_jack() {
 
 plays_into_server() {
     rig_await_ports || fail "the program did not open its JACK device $1"
-    local channel
+    local channel peak
     for channel in 1 2; do
         jack_lsp -c "$rig_client:out_$channel" | grep -qx "[[:space:]]*system:playback_$channel" \
             || fail "out_$channel is not connected to system:playback_$channel $1: $(jack_lsp -c)"
     done
-    echo "the program plays into the server $1 (peak $(note_peak "$2") dBFS)"
+    peak=$(note_peak "$2") || exit 1
+    echo "the program plays into the server $1 (peak $peak dBFS)"
 }
 
 rig_start_program "$program" || exit 1

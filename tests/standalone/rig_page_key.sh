@@ -3,7 +3,8 @@
 #
 #   pointer_to X Y        moves the pointer to a point of the face's art plane (2048 x 765)
 #   note_peak NAME        holds the page key C4 down while it records a second into NAME.wav, and
-#                         prints the recording's peak in dBFS; fails when no press plays
+#                         prints the recording's peak in dBFS; fails when no press plays (from a
+#                         command substitution, the caller ends the test on its status)
 
 # The art-plane point of design 3's white key C4 (note 60), in its lower half.
 key=(696 611)

@@ -61,7 +61,7 @@ within() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - float(
 
 rig_start_server || exit 1
 start
-before=$(note_peak first)
+before=$(note_peak first) || exit 1
 released_to_silence
 echo "a page key sounds a note (peak $before dBFS) and its release ends it"
 [ -n "$shots" ] && mkdir -p "$shots" && import -window "$window" "$shots/standalone-plays.png" && echo "screenshot $shots/standalone-plays.png"
@@ -89,7 +89,7 @@ view_state_kept
 echo "the page's view state reached the disk as the program quit"
 
 start
-again=$(note_peak restarted)
+again=$(note_peak restarted) || exit 1
 # One note's peak differs from the next by up to about 2 dB (the sound's chorus); the drag moved it by
 # at least 6. The saved volume itself must come back exactly.
 within "$after" "$again" 3 || fail "the restarted program plays at $again dBFS, not the edited $after dBFS"
