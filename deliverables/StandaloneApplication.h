@@ -24,6 +24,8 @@ public:
 
 private:
     juce::ApplicationProperties properties;
+    // False when a settings file that JUCE could not read safely stayed in place: it is left unread.
+    bool settingsReadable = true;
     std::unique_ptr<QuitOnSignal> quitOnSignal;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
