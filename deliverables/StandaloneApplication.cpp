@@ -1,4 +1,5 @@
 #include "StandaloneApplication.h"
+#include "SettingsFileCheck.h"
 
 StandaloneApplication::StandaloneApplication()
 {
@@ -7,6 +8,7 @@ StandaloneApplication::StandaloneApplication()
     options.filenameSuffix = ".settings";
     options.folderName = "~/.config";
     properties.setStorageParameters (options);
+    settingsReadable = SettingsFileCheck::setAsideIfFaulty (options.getDefaultFile());
 }
 
 const juce::String StandaloneApplication::getApplicationName()    { return JucePlugin_Name; }
@@ -20,7 +22,7 @@ void StandaloneApplication::initialise (const juce::String&)
 
     const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
-                                                             properties.getUserSettings(), false);
+                                                             settingsReadable ? properties.getUserSettings() : nullptr, false);
     window->setVisible (true);
     jackReconnection = std::make_unique<JackReconnection> (window->getDeviceManager(), jackServerProbe);
 }

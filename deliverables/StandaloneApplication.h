@@ -28,6 +28,8 @@ private:
     juce::ApplicationProperties properties;
     // Built with the application, before the window's device manager first looks for a JACK server.
     JackServerProbe jackServerProbe;
+    // False when a settings file that JUCE could not read safely stayed in place: it is left unread.
+    bool settingsReadable = true;
     std::unique_ptr<QuitOnSignal> quitOnSignal;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
     std::unique_ptr<JackReconnection> jackReconnection;

@@ -11,6 +11,7 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.0-dev zip imagemagick
     chromium nodejs
     libjack-jackd2-dev jackd2
+    libexpat1-dev
 )
 
 missing=()

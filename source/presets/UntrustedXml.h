@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// Parses XML that came from outside (a preset file, a host's saved state). This system writes no
-// document type, and JUCE's entity expansion can loop on a crafted one, so text holding one is
-// refused; parsing from text leaves JUCE no file to resolve an external reference against. JUCE's
-// parser recurses once per nested element, so text whose elements nest deeper than any file of ours
-// is refused before parsing instead of overflowing the stack.
+// Parses XML that came from outside (a preset file, a host's saved state, a settings file). JUCE's
+// parser recurses once per nested element and expands entities a document type declares, so expat
+// reads the text first: only a document it reads to the end, with no document type and no element
+// nested deeper than any file of ours, is handed to JUCE, and only with few enough references and
+// attributes for JUCE to read it promptly. Parsing from text leaves JUCE no file to resolve an external reference
+// against.
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);

@@ -1,5 +1,6 @@
 #include "EditorUnderTest.h"
 #include "editor_web/StateFiles.h"
+#include "support/HostileXml.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -69,8 +70,10 @@ TEST_F (StateFileFixture, AFileThatHoldsNoStateChangesNothing)
     const int generation = subject.processor.presetGeneration.load();
 
     using namespace std::string_literals;
+    const auto deep = rawStateBlock ("<MARIVELT preset=\"3\">" + nestedBehindQuotedComment());
     const std::vector<std::string> contents {
         ""s, "not a state at all"s, "VC2!\x14\0\0\0<OTHER preset=\"3\"/>"s, "VC2!\x05\0\0\0junk!"s,
+        std::string (static_cast<const char*> (deep.getData()), deep.getSize()),
     };
     for (const auto& bytes : contents)
     {

@@ -1,6 +1,7 @@
 #include "PresetTestFiles.h"
 #include "presets/FactoryBank.h"
 #include "presets/UserPresetLibrary.h"
+#include "support/HostileXml.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -241,6 +242,7 @@ TEST_F (LibraryFixture, HostileFilesAreSkippedWithoutStallingTheScan)
     // Nested deep enough to overflow the parser's stack, yet under the size limit.
     writeFile ("Deep.marivelt", "<marivelt name=\"Deep\">" + juce::String::repeatedString ("<p>", 100000)
                                     + juce::String::repeatedString ("</p>", 100000) + "</marivelt>");
+    writeFile ("Trick.marivelt", "<marivelt name=\"Trick\">" + nestedBehindQuotedComment());
 
     const auto presets = finishesWithin (std::chrono::seconds (20), [this] { return UserPresetLibrary (folder).presets; });
     ASSERT_EQ (presets.size(), 1u);

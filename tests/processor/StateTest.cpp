@@ -1,5 +1,6 @@
 #include "processor/StateMigration.h"
 #include "processor/TolvarinProcessor.h"
+#include "support/HostileXml.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -14,17 +15,6 @@ juce::MemoryBlock blockFor (const juce::String& xmlText)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
     return block;
-}
-
-// The block format written byte by byte, for texts the framework's writer would not produce.
-juce::MemoryBlock rawBlock (const juce::String& xmlText)
-{
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (xmlText.getNumBytesAsUTF8()));
-    out << xmlText;
-    out.writeByte (0);
-    return out.getMemoryBlock();
 }
 
 juce::ValueTree paramTree (std::initializer_list<std::pair<const char*, double>> values)
@@ -137,10 +127,11 @@ TEST (State, UnusableBlocksChangeNothing)
         { "cut in the XML", truncatedXml },
         { "garbage", juce::MemoryBlock ("\\x56\\x43\\x32\\x21garbage that is no xml at all", 40) },
         { "another root", blockFor ("<OTHER preset=\"3\"><PARAM id=\"cutoff\" value=\"1\"/></OTHER>") },
-        { "a document type", rawBlock ("<?xml version=\"1.0\"?><!DOCTYPE MARIVELT [<!ENTITY a \"1\">]><MARIVELT preset=\"3\"><PARAM id=\"cutoff\" value=\"1\"/></MARIVELT>") },
+        { "a document type", rawStateBlock ("<?xml version=\"1.0\"?><!DOCTYPE MARIVELT [<!ENTITY a \"1\">]><MARIVELT preset=\"3\"><PARAM id=\"cutoff\" value=\"1\"/></MARIVELT>") },
         // Deep enough to overflow the parser's stack.
-        { "nested 100,000 deep", rawBlock ("<MARIVELT preset=\"3\">" + juce::String::repeatedString ("<a>", 100000)
+        { "nested 100,000 deep", rawStateBlock ("<MARIVELT preset=\"3\">" + juce::String::repeatedString ("<a>", 100000)
                                            + juce::String::repeatedString ("</a>", 100000) + "</MARIVELT>") },
+        { "nested behind a quote in a comment in a start tag", rawStateBlock ("<MARIVELT preset=\"3\">" + nestedBehindQuotedComment()) },
     };
 
     for (const auto& [what, block] : cases)
@@ -181,7 +172,7 @@ TEST (State, EntriesThatAreNoFiniteNumberCountAsMissing)
     processor.setPlainValue ("reso", 7.5f);
     processor.setPlainValue ("cutoff", 2.5f);
     processor.setPlainValue ("mDriveA", 3.0f);
-    load (processor, rawBlock ("<MARIVELT preset=\"3\"><PARAM id=\"reso\" value=\"nan\"/><PARAM id=\"cutoff\" value=\"inf\"/>"
+    load (processor, rawStateBlock ("<MARIVELT preset=\"3\"><PARAM id=\"reso\" value=\"nan\"/><PARAM id=\"cutoff\" value=\"inf\"/>"
                                "<PARAM id=\"mDriveA\" value=\"-inf\"/><PARAM id=\"glide\" value=\"4\"/></MARIVELT>"));
     EXPECT_FLOAT_EQ (processor.getParameterValue ("reso"), 7.5f);
     EXPECT_FLOAT_EQ (processor.getParameterValue ("cutoff"), 2.5f);
@@ -240,7 +231,7 @@ TEST (State, ALoadKeepsOnlyTheParametersAndTheProgram)
     const auto savedAfter = [] (const juce::String& text)
     {
         StateProbe processor;
-        load (processor, rawBlock (text));
+        load (processor, rawStateBlock (text));
         juce::MemoryBlock saved;
         processor.getStateInformation (saved);
         return saved;

@@ -23,9 +23,13 @@ def decode_memory_block(text):
 
 
 def encode_memory_block(data):
-    value = int.from_bytes(data, "little")
+    # Three bytes make four chars exactly, so the block is encoded a piece at a time.
+    chars = []
+    for start in range(0, len(data), 3):
+        value = int.from_bytes(data[start:start + 3], "little")
+        chars.extend(ALPHABET[(value >> (6 * i)) & 63] for i in range(4))
     count = len(data) * 8 // 6 + 1
-    return str(len(data)) + "." + "".join(ALPHABET[(value >> (6 * i)) & 63] for i in range(count))
+    return str(len(data)) + "." + "".join(chars + [ALPHABET[0]] * count)[:count]
 
 
 def state_xml(block):

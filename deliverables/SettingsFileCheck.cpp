@@ -1,0 +1,82 @@
+#include "SettingsFileCheck.h"
+#include "presets/UntrustedXml.h"
+#include "presets/UserPresetLibrary.h"
+#include <iostream>
+
+namespace SettingsFileCheck
+{
+namespace
+{
+// A stored state is "<size>.<base64>": the size must be plain digits and no more than the text holds.
+bool namesTheSizeItHolds (const juce::String& encoded)
+{
+    const auto dot = encoded.indexOfChar ('.');
+    if (dot < 0)
+        return true;
+    const auto size = encoded.substring (0, dot);
+    return size.containsOnly ("0123456789") && size.length() <= 10
+        && size.getLargeIntValue() * 8 <= static_cast<juce::int64> (encoded.length() - dot - 1) * 6;
+}
+
+// The value as JUCE's PropertiesFile takes it from the element: a child element's text, or the
+// attribute. JUCE parses it again on saving, and reads "audioSetup" with getXmlValue.
+juce::String valueOf (const juce::XmlElement& entry)
+{
+    if (const auto* child = entry.getFirstChildElement())
+        return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return entry.getStringAttribute ("val");
+}
+
+juce::String findValueFault (const juce::XmlElement& root)
+{
+    int count = 0;
+    for (const auto* entry : root.getChildWithTagNameIterator ("VALUE"))
+    {
+        if (++count > maximumSettings)
+            return "holds more than " + juce::String (maximumSettings) + " settings";
+        const auto name = entry->getStringAttribute ("name");
+        const auto value = valueOf (*entry);
+        // JUCE's parser gives up at once on text that does not start with markup.
+        if (value.trimStart().startsWithChar ('<') && parseUntrustedXml (value) == nullptr)
+            return "holds a value \"" + name + "\" that is no XML it can read safely";
+        if (name == "filterState" && ! namesTheSizeItHolds (value))
+            return "holds a stored state whose size prefix is more than its text holds";
+    }
+    return {};
+}
+} // namespace
+
+juce::String findFault (const juce::File& settingsFile)
+{
+    if (! settingsFile.exists())
+        return {};
+    if (settingsFile.getSize() > maximumSize)
+        return "is larger than " + juce::File::descriptionOfSizeInBytes (maximumSize);
+
+    const auto text = UserPresetLibrary::readSmallRegularFile (settingsFile, maximumSize);
+    if (! text.has_value())
+        return "cannot be read as a file";
+
+    const auto root = parseUntrustedXml (*text);
+    if (root == nullptr)
+        return "is no XML it can read safely";
+    if (! root->hasTagName ("PROPERTIES"))
+        return "holds no settings";
+    return findValueFault (*root);
+}
+
+bool setAsideIfFaulty (const juce::File& settingsFile)
+{
+    const auto fault = findFault (settingsFile);
+    if (fault.isEmpty())
+        return true;
+
+    const auto aside = settingsFile.getSiblingFile (settingsFile.getFileName() + ".bad").getNonexistentSibling();
+    const bool moved = settingsFile.moveFileTo (aside);
+    std::cerr << "The settings file " << settingsFile.getFullPathName() << " " << fault << "; "
+              << (moved ? "moved it to " + aside.getFullPathName() + " and starting on defaults"
+                        : juce::String ("it could not be moved aside, so starting on defaults without it"))
+              << "." << std::endl;
+    return moved;
+}
+} // namespace SettingsFileCheck

@@ -1,0 +1,123 @@
+#include "presets/PresetTestFiles.h"
+#include "processor/TolvarinProcessor.h"
+#include "../deliverables/SettingsFileCheck.h"
+#include "support/HostileXml.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct SettingsFolder : ::testing::Test
+{
+    TemporaryFolder temporary;
+    juce::File file = temporary.root.getChildFile ("Tolvarin Marivelt Zaza.settings");
+
+    void write (const juce::String& text) const { ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr)); }
+
+    // Settings as JUCE's PropertiesFile writes them for the standalone program.
+    void writeAsTheProgramDoes (const juce::String& lastStateFile) const
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "Tolvarin Marivelt Zaza";
+        options.filenameSuffix = ".settings";
+        options.folderName = temporary.root.getFullPathName();
+        juce::PropertiesFile settings (options);
+        ASSERT_EQ (settings.getFile(), file);
+
+        TolvarinProcessor processor;
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        settings.setValue ("filterState", state.toBase64Encoding());
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "ALSA");
+        setup.setAttribute ("audioOutputDeviceName", lastStateFile);
+        settings.setValue ("audioSetup", &setup);
+        settings.setValue ("lastStateFile", lastStateFile);
+        ASSERT_TRUE (settings.save());
+    }
+};
+
+// A setting's value as it stands in the file.
+juce::String settingsWith (const juce::String& name, const juce::String& writtenValue)
+{
+    return "<PROPERTIES><VALUE name=\"" + name + "\" val=\"" + writtenValue + "\"/></PROPERTIES>";
+}
+
+} // namespace
+
+TEST_F (SettingsFolder, FilesTheProgramWritesPassWhateverTheyHold)
+{
+    EXPECT_EQ (SettingsFileCheck::findFault (file), "") << "no file yet";
+    const juce::String odd[] { "/home/u/states/a.mariveltstate", "/tmp/<a><b> & \"c\".mariveltstate",
+                               juce::CharPointer_UTF8 ("/tmp/\x01\x1f Caf\xc3\xa9 \xef\xbf\xbf.mariveltstate") };
+    for (const auto& path : odd)
+    {
+        writeAsTheProgramDoes (path);
+        EXPECT_EQ (SettingsFileCheck::findFault (file), "") << path;
+    }
+}
+
+// Each of these crashed or stalled the program at every start, or had JUCE write junk back.
+TEST_F (SettingsFolder, FindsEveryFileJuceCannotReadSafely)
+{
+    const auto cap = static_cast<int> (SettingsFileCheck::maximumSize);
+    const auto padded = [] (int size) {
+        const juce::String head ("<PROPERTIES><VALUE name=\"x\" val=\""), tail ("\"/></PROPERTIES>");
+        return head + juce::String::repeatedString ("a", size - head.length() - tail.length()) + tail;
+    };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool faulty;
+    };
+    const Case cases[] {
+        { "settings of exactly the size limit", padded (cap), false },
+        { "a stored state whose size is what its text holds", settingsWith ("filterState", "3.ABCD"), false },
+        { "a stored state without a size", settingsWith ("filterState", "ABCD"), false },
+        { "a value that is no XML though it holds some", settingsWith ("lastStateFile", "/tmp/&lt;a>&lt;a>"), false },
+        { "one byte over the size limit", padded (cap + 1), true },
+        { "256 settings", "<PROPERTIES>" + juce::String::repeatedString ("<VALUE name=\"x\" val=\"1\"/>", 256) + "</PROPERTIES>", false },
+        { "257 settings", "<PROPERTIES>" + juce::String::repeatedString ("<VALUE name=\"x\" val=\"1\"/>", 257) + "</PROPERTIES>", true },
+        { "nothing", "", true },
+        { "binary settings", "PROP\x01", true },
+        { "another root", "<OTHER/>", true },
+        { "a document type", "<!DOCTYPE PROPERTIES><PROPERTIES/>", true },
+        { "nested 200,000 deep", "<PROPERTIES>" + juce::String::repeatedString ("<VALUE>", 200000)
+                                     + juce::String::repeatedString ("</VALUE>", 200000) + "</PROPERTIES>", true },
+        { "nested behind a quote in a comment in a start tag", "<PROPERTIES><VALUE name=\"audioSetup\">" + nestedBehindQuotedComment(), true },
+        // JUCE parses every value again as it saves; '<' alone need be a reference in an attribute.
+        { "a value that is XML nested 60,000 deep", settingsWith ("audioSetup", juce::String::repeatedString ("&lt;a>", 60000)), true },
+        { "a value that hides nesting behind a comment", settingsWith ("windowX", " &lt;q &lt;!-- &quot; -->" + juce::String::repeatedString ("&lt;p>", 60000)), true },
+        { "a stored state with a negative size", settingsWith ("filterState", "-1.ABCD"), true },
+        { "a stored state of 4 GiB", settingsWith ("filterState", "4294967295.ABCD"), true },
+        { "a stored state whose size wraps to nothing", settingsWith ("filterState", "4294967296.ABCD"), true },
+        { "a stored state longer than its text", settingsWith ("filterState", "4.ABCD"), true },
+        { "a stored state with a sign", settingsWith ("filterState", "+3.ABCD"), true },
+    };
+    for (const auto& c : cases)
+    {
+        write (c.text);
+        EXPECT_EQ (SettingsFileCheck::findFault (file).isNotEmpty(), c.faulty) << c.what;
+    }
+}
+
+TEST_F (SettingsFolder, AFaultyFileIsMovedAsideAndNeverOverAnother)
+{
+    write ("<PROPERTIES><VALUE name=\"filterState\" val=\"-1.A\"/></PROPERTIES>");
+    const auto first = fileBytes (file);
+    EXPECT_TRUE (SettingsFileCheck::setAsideIfFaulty (file));
+    EXPECT_FALSE (file.exists());
+    const auto aside = file.getSiblingFile (file.getFileName() + ".bad");
+    EXPECT_EQ (fileBytes (aside), first);
+
+    write ("junk");
+    EXPECT_TRUE (SettingsFileCheck::setAsideIfFaulty (file));
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (fileBytes (aside), first);
+    EXPECT_EQ (temporary.root.getNumberOfChildFiles (juce::File::findFiles), 2);
+
+    writeAsTheProgramDoes ("/tmp/a.mariveltstate");
+    const auto good = fileBytes (file);
+    EXPECT_TRUE (SettingsFileCheck::setAsideIfFaulty (file));
+    EXPECT_EQ (fileBytes (file), good);
+}

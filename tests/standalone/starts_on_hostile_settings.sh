@@ -1,0 +1,74 @@
+#!/bin/bash
+# The standalone program starts on any settings file. Each file here crashed or stalled it at every
+# start; now one it cannot read safely is moved to a ".bad" file beside it, named on stderr, and the
+# program starts on defaults. A stored state it cannot read is ignored. Needs an X display (the test
+# command runs the suite under Xvfb). Usage: starts_on_hostile_settings.sh <program>
+set -u
+program="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+source "$here/display.sh"
+require_display
+
+home=$(mktemp -d)
+settings="$home/.config/$title.settings"
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+mkdir -p "$home/.config" "$home/cases"
+
+# Small generators rather than fixtures: the deep files are made here.
+python3 - "$home/cases" "$here" <<'PYTHON'
+import os, sys
+sys.path.insert(0, sys.argv[2])
+from juce_state import encode_memory_block, state_block
+
+def write(name, text):
+    with open(os.path.join(sys.argv[1], name), "w", encoding="utf-8") as out:
+        out.write(text)
+
+def settings_with(value):
+    return '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="filterState" val="%s"/>\n</PROPERTIES>\n' % value
+
+trick = '<q <!-- " -->>' + "<p>" * 100000
+write("bad-deep", "<PROPERTIES>" + "<a>" * 100000)
+write("bad-trick", '<PROPERTIES><VALUE name="audioSetup">' + trick)
+write("bad-negative-size", settings_with("-1.ABCD"))
+write("bad-4GiB-size", settings_with("4294967295.ABCD"))
+write("bad-oversized", settings_with("x" * (2 << 20)))
+write("good-state-behind-trick", settings_with(encode_memory_block(state_block('<MARIVELT preset="5">' + trick))))
+PYTHON
+
+# Starts the program on the settings file in place, waits for its window, and quits it by SIGTERM
+# (it saves its settings on the way out).
+start_and_quit() {
+    HOME="$home" "$program" > "$home/out.log" 2>&1 &
+    pid=$!
+    local window=""
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        window=$(find_window)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || { echo "$1: no window" >&2; cat "$home/out.log" >&2; exit 1; }
+    kill -TERM "$pid"
+    wait "$pid" || { echo "$1: quit with status $?" >&2; cat "$home/out.log" >&2; exit 1; }
+    pid=""
+}
+
+for case in "$home"/cases/*; do
+    name=$(basename "$case")
+    rm -f "$home/.config/"*
+    cp "$case" "$settings"
+    start_and_quit "$name"
+    bad="$settings.bad"
+    if [[ $name == bad-* ]]; then
+        cmp -s "$case" "$bad" || { echo "$name: the file was not moved to $bad unchanged" >&2; exit 1; }
+        grep -qF "$bad" "$home/out.log" || { echo "$name: stderr does not name $bad" >&2; cat "$home/out.log" >&2; exit 1; }
+    elif [ -e "$bad" ]; then
+        echo "$name: a file the program can read was moved aside" >&2
+        exit 1
+    fi
+    python3 "$here/juce_state.py" show "$settings" | grep -q 'preset="27"' || { echo "$name: did not start on defaults" >&2; exit 1; }
+    echo "$name: started on defaults"
+done
