@@ -1,9 +1,13 @@
 #include "PresetRatings.h"
 
+#include "AdvisoryFileLock.h"
 #include "FactoryBank.h"
 #include "PresetRenameTable.h"
 #include "UserPresetLibrary.h"
+#include <cerrno>
+#include <iostream>
 #include <set>
+#include <sys/stat.h>
 
 namespace
 {
@@ -13,8 +17,15 @@ constexpr const char* newLineEnd = "\r\n";
 
 // A name read from the file is translated only when it is no current name: an old name that a
 // later naming reused stays put instead of walking one step further at every start.
-juce::String currentNameFor (const juce::String& name, const std::set<juce::String>& bankNames)
+juce::String currentNameFor (const juce::String& name)
 {
+    static const auto bankNames = []
+    {
+        std::set<juce::String> names;
+        for (const auto& preset : getFactoryBank())
+            names.insert (preset.name);
+        return names;
+    }();
     return bankNames.count (name) > 0 ? name : translatePresetName (name);
 }
 
@@ -76,50 +87,82 @@ std::string PresetRatings::lineFor (const juce::String& name, int rating, const 
     return name.toStdString() + '\t' + (rating == 1 ? "+1" : "-1") + lineEnd;
 }
 
-void PresetRatings::setRating (const juce::String& name, int rating)
+std::map<juce::String, int> PresetRatings::ratingsIn (const std::vector<Line>& lines)
 {
-    if (UserPresetLibrary::containsLineOrFieldBreak (name))
-        return;
+    std::map<juce::String, int> found;
+    for (const auto& line : lines)
+        if (line.rating != 0)
+            found[line.name] = line.rating;
+    return found;
+}
 
-    auto& stored = ratings[name];
-    stored = rating == stored ? 0 : rating;
+void PresetRatings::apply (const Change& change, std::vector<Line>& lines)
+{
+    const auto current = ratingsIn (lines);
+    const auto found = current.find (change.name);
+    const auto stored = change.rating == (found != current.end() ? found->second : 0) ? 0 : change.rating;
 
     // The name's first line takes the new rating in place; its other lines go.
     bool written = stored == 0;
     std::vector<Line> kept;
     for (auto& line : lines)
     {
-        if (line.name != name || name.isEmpty())
+        if (line.name != change.name)
             kept.push_back (std::move (line));
         else if (! std::exchange (written, true))
-            kept.push_back ({ lineFor (name, stored, lineEndOf (line.bytes)), name, stored });
+            kept.push_back ({ lineFor (change.name, stored, lineEndOf (line.bytes)), change.name, stored });
     }
     if (! written)
     {
         if (! kept.empty() && lineEndOf (kept.back().bytes).empty())
             kept.back().bytes += newLineEnd;
-        kept.push_back ({ lineFor (name, stored, newLineEnd), name, stored });
+        kept.push_back ({ lineFor (change.name, stored, newLineEnd), change.name, stored });
     }
     lines = std::move (kept);
-    save();
+}
+
+void PresetRatings::setRating (const juce::String& name, int rating)
+{
+    if (name.isEmpty() || UserPresetLibrary::containsLineOrFieldBreak (name))
+        return;
+
+    if (update (Change { name, rating }))
+        return;
+
+    auto& stored = ratings[name];
+    stored = rating == stored ? 0 : rating;
+    report ("could not be read or written: the rating of \"" + name + "\" is kept only until the program ends");
 }
 
 void PresetRatings::load()
 {
-    lines.clear();
     ratings.clear();
+
+    const auto contents = read();
+    if (! contents.has_value())
+    {
+        report ("could not be read: it is left as it is");
+        return;
+    }
+
+    ratings = ratingsIn (contents->lines);
+    if (contents->renamed)
+        update (std::nullopt);
+}
+
+std::optional<PresetRatings::Contents> PresetRatings::read() const
+{
+    struct stat status {};
+    if (lstat (file.getFullPathName().toRawUTF8(), &status) != 0 && errno == ENOENT)
+        return Contents {};
 
     const auto data = UserPresetLibrary::readSmallRegularFileBytes (file, maxRatingsFileBytes);
     if (! data.has_value())
-        return;
-
-    std::set<juce::String> bankNames;
-    for (const auto& preset : getFactoryBank())
-        bankNames.insert (preset.name);
+        return std::nullopt;
 
     // Lines end at LF, CR or CR LF.
     const std::string text (static_cast<const char*> (data->getData()), data->getSize());
-    bool renamed = false;
+    Contents contents;
     for (std::size_t start = 0; start < text.size();)
     {
         auto end = text.find_first_of ("\r\n", start);
@@ -129,39 +172,59 @@ void PresetRatings::load()
 
         if (line.rating != 0)
         {
-            const auto name = currentNameFor (line.name, bankNames);
+            const auto name = currentNameFor (line.name);
             if (name != line.name)
             {
                 line = { lineFor (name, line.rating, lineEndOf (line.bytes)), name, line.rating };
-                renamed = true;
+                contents.renamed = true;
             }
-            ratings[name] = line.rating;
         }
-        lines.push_back (std::move (line));
+        contents.lines.push_back (std::move (line));
     }
-
-    if (renamed)
-        save();
+    return contents;
 }
 
-void PresetRatings::save() const
+bool PresetRatings::update (const std::optional<Change>& change)
 {
     file.getParentDirectory().createDirectory();
+    const AdvisoryFileLock lock (file.getSiblingFile (file.getFileName() + ".lock"));
 
+    auto contents = lock.isHeld() ? read() : std::nullopt;
+    if (! contents.has_value())
+        return false;
+
+    if (change.has_value())
+        apply (*change, contents->lines);
+
+    if (! write (contents->lines))
+        return false;
+
+    ratings = ratingsIn (contents->lines);
+    return true;
+}
+
+bool PresetRatings::write (const std::vector<Line>& lines) const
+{
     juce::MemoryOutputStream bytes;
     for (const auto& line : lines)
         bytes.write (line.bytes.data(), line.bytes.size());
 
-    // Written beside the file and moved over it, so a failed write leaves the old file whole; an
-    // empty file is written too, where replacing with no data would delete it.
+    // Written beside the file and moved over it, so a failed write leaves the old file whole and a
+    // reader never sees half a file; an empty file is written too, where replacing with no data
+    // would delete it.
     juce::TemporaryFile temporary (file);
     {
         juce::FileOutputStream out (temporary.getFile());
         if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
-            return;
+            return false;
         out.flush();
         if (out.getStatus().failed())
-            return;
+            return false;
     }
-    temporary.overwriteTargetFileWithTemporary();
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+void PresetRatings::report (const juce::String& what) const
+{
+    std::cerr << "Marivelt Zaza: the ratings file " << file.getFullPathName() << ' ' << what << std::endl;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 //
 // The file is kept as the bytes it was read as: a change rewrites only the lines of the name it
 // changes, so lines this store does not understand (another encoding, other values) stay as written.
+// Every instance of the program shares the file: a change is made to the file as it is at that
+// moment, under a lock, never from a copy in memory that another instance may have outdated.
 class PresetRatings
 {
 public:
@@ -29,12 +32,14 @@ public:
 
     int getRating (const juce::String& name) const;
 
-    // Stores the rating, or clears it when it equals the stored one, then saves. Names holding a
-    // tab or a line break are ignored: the file could not hold them.
+    // Stores the rating, or clears it when it equals the stored one, in the file and here; the
+    // ratings other instances stored since are read with it. A file that exists but cannot be read
+    // (too large, no regular file) is never replaced: the rating is then kept here only, and
+    // stderr says so. Empty names and names holding a tab or a line break are ignored: the file
+    // could not hold them.
     void setRating (const juce::String& name, int rating);
 
     void load();
-    void save() const;
 
 private:
     // One line of the file as read, with its line end.
@@ -45,10 +50,31 @@ private:
         int rating = 0;
     };
 
+    struct Contents
+    {
+        std::vector<Line> lines;
+        bool renamed = false; // an old preset name was moved to its new name
+    };
+
+    struct Change
+    {
+        juce::String name;
+        int rating = 0;
+    };
+
     static Line parseLine (std::string bytes);
     static std::string lineFor (const juce::String& name, int rating, const std::string& lineEnd);
+    static std::map<juce::String, int> ratingsIn (const std::vector<Line>& lines);
+    static void apply (const Change& change, std::vector<Line>& lines);
+
+    // The file's lines as they are now, none for a missing file; nothing when it exists but cannot be read.
+    std::optional<Contents> read() const;
+    // Under the lock, applies the change (if any) to the file as it is now and writes it back;
+    // `ratings` follow the file. False, changing nothing, when the file cannot be read or written.
+    bool update (const std::optional<Change>& change);
+    bool write (const std::vector<Line>& lines) const;
+    void report (const juce::String& what) const;
 
     juce::File file;
-    std::vector<Line> lines;
     std::map<juce::String, int> ratings;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <ranges>
 
 namespace
 {
@@ -44,6 +45,18 @@ std::optional<Preset> readPresetFile (const juce::File& file)
     }
 
     return preset;
+}
+
+// Equal names ignoring case keep one order across rescans and saves, so program indices stay put.
+bool listsBefore (const Preset& preset, const juce::File& file, const Preset& other, const juce::File& otherFile)
+{
+    if (const auto order = preset.name.compareIgnoreCase (other.name); order != 0)
+        return order < 0;
+
+    if (const auto order = preset.name.compare (other.name); order != 0)
+        return order < 0;
+
+    return file.getFileName().compare (otherFile.getFileName()) < 0;
 }
 
 // Control characters make a name that cannot be shown, typed again or kept in the ratings file.
@@ -123,19 +136,27 @@ juce::String UserPresetLibrary::fileNameFor (const juce::String& name)
     return juce::File::createLegalFileName (name.trim()).substring (0, maxFileNameLength);
 }
 
+std::optional<juce::File> UserPresetLibrary::fileFor (const juce::String& name) const
+{
+    const auto fileName = fileNameFor (name);
+    if (fileName.isEmpty())
+        return std::nullopt;
+
+    // Joined by hand: getChildFile reads a leading "~" as the home folder.
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName + ".marivelt");
+}
+
 bool UserPresetLibrary::save (const juce::String& name, const std::vector<float>& values)
 {
     const auto trimmed = name.trim();
-    const auto fileName = fileNameFor (trimmed);
+    const juce::ScopedLock scopedLock (lock);
+    const auto file = fileFor (trimmed);
 
-    if (trimmed.isEmpty() || fileName.isEmpty() || containsControlCharacter (trimmed))
+    if (trimmed.isEmpty() || ! file.has_value() || containsControlCharacter (trimmed))
         return false;
 
-    const juce::ScopedLock scopedLock (lock);
-    const auto file = folder.getChildFile (fileName + ".marivelt");
-
     // Names that differ only in stripped characters share a file: never replace another preset.
-    if (const auto existing = readPresetFile (file); existing.has_value() && existing->name.trim() != trimmed)
+    if (const auto existing = readPresetFile (*file); existing.has_value() && existing->name.trim() != trimmed)
         return false;
 
     if (! folder.isDirectory() && folder.createDirectory().failed())
@@ -154,10 +175,15 @@ bool UserPresetLibrary::save (const juce::String& name, const std::vector<float>
         child->setAttribute ("v", static_cast<double> (values[i]));
     }
 
-    if (! root.writeTo (file, {}))
+    if (! root.writeTo (*file, {}))
         return false;
 
-    rescan();
+    // Only this file changed: reading the whole folder again would make every save slower as it grows.
+    // Read back, the entry is what a rescan would list.
+    forget (*file);
+    if (auto saved = readPresetFile (*file))
+        list (std::move (*saved), *file);
+    ++generation;
     return true;
 }
 
@@ -179,13 +205,36 @@ bool UserPresetLibrary::remove (const juce::String& name)
     if (listed == presets.end())
         return false;
 
-    const auto& file = presetFiles[static_cast<size_t> (listed - presets.begin())];
+    const auto file = presetFiles[static_cast<size_t> (listed - presets.begin())];
 
     if (! file.existsAsFile() || ! file.deleteFile())
         return false;
 
-    rescan();
+    forget (file);
+    ++generation;
     return true;
+}
+
+void UserPresetLibrary::list (Preset preset, const juce::File& file)
+{
+    const auto indices = std::views::iota (size_t { 0 }, presets.size());
+    const auto position = std::ranges::partition_point (indices, [&] (size_t index)
+                                                        { return ! listsBefore (preset, file, presets[index], presetFiles[index]); });
+    const auto offset = std::ranges::distance (indices.begin(), position);
+
+    presets.insert (presets.begin() + offset, std::move (preset));
+    presetFiles.insert (presetFiles.begin() + offset, file);
+}
+
+void UserPresetLibrary::forget (const juce::File& file)
+{
+    const auto found = std::find (presetFiles.begin(), presetFiles.end(), file);
+    if (found == presetFiles.end())
+        return;
+
+    const auto offset = found - presetFiles.begin();
+    presets.erase (presets.begin() + offset);
+    presetFiles.erase (found);
 }
 
 void UserPresetLibrary::rescan()
@@ -199,32 +248,7 @@ void UserPresetLibrary::rescan()
     if (! folder.isDirectory())
         return;
 
-    struct Entry
-    {
-        Preset preset;
-        juce::File file;
-    };
-
-    std::vector<Entry> entries;
-
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.marivelt"))
         if (auto preset = readPresetFile (file))
-            entries.push_back ({ std::move (*preset), file });
-
-    // Equal names ignoring case keep one order across rescans, so program indices stay put.
-    std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) {
-        if (const auto order = a.preset.name.compareIgnoreCase (b.preset.name); order != 0)
-            return order < 0;
-
-        if (const auto order = a.preset.name.compare (b.preset.name); order != 0)
-            return order < 0;
-
-        return a.file.getFileName().compare (b.file.getFileName()) < 0;
-    });
-
-    for (auto& entry : entries)
-    {
-        presets.push_back (std::move (entry.preset));
-        presetFiles.push_back (entry.file);
-    }
+            list (std::move (*preset), file);
 }

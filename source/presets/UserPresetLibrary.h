@@ -7,7 +7,8 @@
 
 // The presets the user saved, one ".marivelt" XML file each in a per-user folder that the
 // standalone program and the plug-in share. The folder is read whole into `presets`, sorted by
-// name; every reread raises `generation`, from which the program list rebuilds itself.
+// name; a save or a removal changes only its own entry, so files another instance wrote appear at
+// the next rescan. Every change raises `generation`, from which the program list rebuilds itself.
 //
 // Threads: `save`, `remove` and `rescan` take getLock(); whoever reads `presets` or `generation`
 // on a thread where a save may run holds it too. It is never taken on the audio thread.
@@ -42,12 +43,12 @@ public:
     void setFolder (const juce::File& newFolder);
     juce::CriticalSection& getLock() { return lock; }
 
-    // Writes the preset under its trimmed name and rescans. False, writing nothing, for an empty
+    // Writes the preset under its trimmed name and lists it. False, writing nothing, for an empty
     // name or file name, a name holding a control character, or a target file that holds a
     // preset of another name; false too when the folder or the file cannot be written.
     bool save (const juce::String& name, const std::vector<float>& values);
 
-    // Deletes the file the first listed preset of that (trimmed) name was read from, and rescans.
+    // Deletes the file the first listed preset of that (trimmed) name was read from, and unlists it.
     bool remove (const juce::String& name);
 
     void rescan();
@@ -56,6 +57,12 @@ public:
     int generation = 0;
 
 private:
+    // The file in the folder a trimmed name maps to; nothing when the name maps to no file name.
+    std::optional<juce::File> fileFor (const juce::String& name) const;
+    // Adds an entry at its place in the order; drops the entry read from a file.
+    void list (Preset preset, const juce::File& file);
+    void forget (const juce::File& file);
+
     juce::File folder;
     std::vector<juce::File> presetFiles; // the file each entry of `presets` was read from
     juce::CriticalSection lock;

@@ -1,6 +1,6 @@
 #include "Screenshots.h"
 #include "SyntheticMouse.h"
-#include "UserPresetFolder.h"
+#include "support/UserPresetFolder.h"
 #include "editor_native/FaceWindowLimits.h"
 #include "editor_native/MariveltEditorFace.h"
 #include "processor/MariveltAudioProcessor.h"

@@ -1,6 +1,6 @@
 #include "MessagePump.h"
 #include "RecordingContext.h"
-#include "UserPresetFolder.h"
+#include "support/UserPresetFolder.h"
 #include "editor_native/PresetBar.h"
 #include "processor/MariveltAudioProcessor.h"
 #include <gtest/gtest.h>

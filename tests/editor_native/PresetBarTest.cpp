@@ -1,6 +1,6 @@
 #include "RecordingContext.h"
 #include "SyntheticMouse.h"
-#include "UserPresetFolder.h"
+#include "support/UserPresetFolder.h"
 #include "editor_native/EmbeddedFonts.h"
 #include "editor_native/Palette.h"
 #include "editor_native/PresetBar.h"

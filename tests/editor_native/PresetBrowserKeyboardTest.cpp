@@ -1,5 +1,5 @@
 #include "MessagePump.h"
-#include "UserPresetFolder.h"
+#include "support/UserPresetFolder.h"
 #include "editor_native/PresetBrowser.h"
 #include "processor/MariveltAudioProcessor.h"
 #include <gtest/gtest.h>

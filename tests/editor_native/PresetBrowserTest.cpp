@@ -1,6 +1,6 @@
 #include "MessagePump.h"
 #include "SyntheticMouse.h"
-#include "UserPresetFolder.h"
+#include "support/UserPresetFolder.h"
 #include "editor_native/PresetBrowser.h"
 #include "presets/FactoryPresetSelection.h"
 #include "processor/MariveltAudioProcessor.h"

@@ -2,6 +2,7 @@
 #include "presets/PresetRatings.h"
 #include "presets/ProgramList.h"
 #include "presets/UserPresetLibrary.h"
+#include "support/UserPresetFolder.h"
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -105,6 +106,7 @@ void holdNote60 (EditorUnderTest& subject)
 
 TEST (CommandDispatcher, RepliesAndEffectsOfEveryCommand)
 {
+    const UserPresetFolder userFiles;
     const auto maximumWidth = [] { EditorUnderTest probe; return probe.editor->getConstrainer()->getMaximumWidth(); }();
     const auto largestHeight = static_cast<int> (std::lround (maximumWidth / Editor::aspectRatio));
 
@@ -242,6 +244,7 @@ TEST (CommandDispatcher, PostedLoadsAndResizesRunInOrderAndNotAfterTheEditorIsGo
 
 TEST (CommandDispatcher, RatingsFromThePage)
 {
+    const UserPresetFolder userFiles;
     EditorUnderTest subject;
     auto& ratings = PresetRatings::getInstance();
     const auto rate = [&] (const std::vector<juce::var>& arguments) { subject.call (arguments); };
@@ -269,6 +272,7 @@ TEST (CommandDispatcher, RatingsFromThePage)
 
 TEST (CommandDispatcher, ASaveThatWouldReplaceAnotherPresetIsRefused)
 {
+    const UserPresetFolder userFiles;
     EditorUnderTest subject;
     EXPECT_TRUE (static_cast<bool> (subject.call ({ "saveUser", "AC/DC" })["saved"]));
     // Both names map to one file name.

@@ -2,6 +2,7 @@
 #include "editor_web/WebViewScripts.h"
 #include "presets/PresetRatings.h"
 #include "presets/ProgramList.h"
+#include "support/UserPresetFolder.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -118,9 +119,9 @@ TEST (Snapshot, AProgramOutsideTheListIsReportedAsItIs)
 
 TEST (Snapshot, InitDescribesParametersPresetsModulesAndEffects)
 {
+    const UserPresetFolder userFiles;
     EditorUnderTest subject;
-    if (PresetRatings::getInstance().getRating ("Floating Choir") != 1)
-        PresetRatings::getInstance().setRating ("Floating Choir", 1);
+    PresetRatings::getInstance().setRating ("Floating Choir", 1);
     const auto snapshot = asThePageSeesIt (subject.editor->buildSnapshot (true));
 
     auto members = plainMembers;

@@ -50,6 +50,28 @@ TEST_F (StateFileFixture, SaveThenLoadRestoresValuesAndProgram)
     EXPECT_EQ (subject.processor.presetGeneration.load(), generation + 1);
 }
 
+TEST_F (StateFileFixture, SavingOverAFileReplacesItsSound)
+{
+    const auto saveSound = [this] (int program, double cutoff)
+    {
+        subject.processor.applyPreset (program);
+        subject.call ({ "set", "cutoff", cutoff });
+        choose (true, file);
+        return currentState();
+    };
+    saveSound (4, 0.125);
+    const auto replacing = saveSound (9, 0.5);
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (written, replacing) << "nothing of the earlier state is left";
+
+    subject.processor.applyPreset (2);
+    choose (false, file);
+    EXPECT_EQ (subject.processor.currentProgram, 9);
+    EXPECT_NEAR (subject.value ("cutoff"), 0.5f, 1.0e-6f);
+}
+
 TEST_F (StateFileFixture, FilesOfFourMebibytesOrMoreAreRefused)
 {
     subject.call ({ "set", "cutoff", 0.25 });

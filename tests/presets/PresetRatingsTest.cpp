@@ -3,6 +3,9 @@
 #include "presets/UserPresetLibrary.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <functional>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -150,4 +153,83 @@ TEST_F (RatingsFixture, AFifoInPlaceOfTheFileDoesNotStallTheLoad)
     ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
 
     EXPECT_EQ (finishesWithin (std::chrono::seconds (20), [this] { return PresetRatings (file).getRating ("Pad"); }), 0);
+}
+
+TEST_F (RatingsFixture, TwoInstancesKeepEachOthersRatings)
+{
+    PresetRatings first (file), second (file);
+
+    // Each change starts from the file as it is, not from what the instance read at its start.
+    first.setRating ("Pad", 1);
+    second.setRating ("Bass", 2);
+    EXPECT_EQ (second.getRating ("Pad"), 1);
+    second.setRating ("Pad", 1);
+    first.setRating ("Lead", 1);
+    EXPECT_EQ (fileBytes (file), "Bass\t-1\r\nLead\t+1\r\n");
+
+    // Writers at once take turns: not one change is lost.
+    constexpr int perWriter = 150;
+    const auto rateMany = [this] (const char* prefix)
+    {
+        PresetRatings ratings (file);
+        for (int i = 0; i < perWriter; ++i)
+            ratings.setRating (prefix + juce::String (i), 1);
+    };
+    std::thread one (rateMany, "One "), other (rateMany, "Other ");
+    one.join();
+    other.join();
+
+    PresetRatings reread (file);
+    for (int i = 0; i < perWriter; ++i)
+        for (const char* prefix : { "One ", "Other " })
+            EXPECT_EQ (reread.getRating (prefix + juce::String (i)), 1) << prefix << i;
+    EXPECT_EQ (reread.getRating ("Bass"), 2);
+}
+
+TEST_F (RatingsFixture, AFileThatCannotBeReadIsNeverReplaced)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+        std::function<void (const juce::File&)> expectUntouched;
+    };
+
+    // Past the size bound: sparse, so the test writes nothing like 16 MiB.
+    static constexpr off_t oversize = (16 << 20) + 1;
+    const Case cases[] {
+        { "over its size bound",
+          [] (const juce::File& f) { ASSERT_TRUE (f.create().wasOk()); ASSERT_EQ (truncate (f.getFullPathName().toRawUTF8(), oversize), 0); },
+          [] (const juce::File& f) { EXPECT_EQ (f.getSize(), oversize); } },
+        { "a FIFO",
+          [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); },
+          [] (const juce::File& f)
+          {
+              struct stat status {};
+              ASSERT_EQ (lstat (f.getFullPathName().toRawUTF8(), &status), 0);
+              EXPECT_TRUE (S_ISFIFO (status.st_mode));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file.getParentDirectory().deleteRecursively();
+        file.getParentDirectory().createDirectory();
+        c.make (file);
+
+        testing::internal::CaptureStderr();
+        PresetRatings ratings (file);
+        ratings.setRating ("Pad", 1);
+        EXPECT_EQ (ratings.getRating ("Pad"), 1) << "kept in memory";
+        ratings.setRating ("Bass", 2);
+        ratings.setRating ("Pad", 1);
+        EXPECT_EQ (ratings.getRating ("Pad"), 0);
+        EXPECT_EQ (ratings.getRating ("Bass"), 2);
+        const auto said = testing::internal::GetCapturedStderr();
+
+        c.expectUntouched (file);
+        EXPECT_NE (said.find (file.getFullPathName().toStdString()), std::string::npos) << said;
+        EXPECT_NE (said.find ("\"Pad\""), std::string::npos) << said;
+    }
 }

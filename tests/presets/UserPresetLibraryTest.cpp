@@ -4,6 +4,7 @@
 #include "support/HostileXml.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -97,15 +98,29 @@ TEST_F (LibraryFixture, SaveMapsNamesToFileNamesAndKeepsTheFullName)
         juce::String name, listedName, fileName;
     };
 
+    // Whatever a name holds, its file lies in the folder: a leading "~" is no home folder, and no
+    // path or separator leads out.
     for (const auto& c : { Case { "  Pad One  ", "Pad One", "Pad One" },
                            Case { "Bass: Deep/Low", "Bass: Deep/Low", "Bass DeepLow" },
                            Case { "..", "..", ".." },
-                           Case { long120, long120, long120.substring (0, 96) } })
+                           Case { ".", ".", "." },
+                           Case { long120, long120, long120.substring (0, 96) },
+                           Case { "~Warm Pad~", "~Warm Pad~", "~Warm Pad~" },
+                           Case { "~", "~", "~" },
+                           Case { "~/x", "~/x", "~x" },
+                           Case { "~root", "~root", "~root" },
+                           Case { "./x", "./x", ".x" },
+                           Case { "../x", "../x", "..x" },
+                           Case { "/tmp/x", "/tmp/x", "tmpx" },
+                           Case { "a\\b", "a\\b", "ab" },
+                           Case { "..\\..\\x", "..\\..\\x", "....x" } })
     {
         UserPresetLibrary library (folder);
         ASSERT_TRUE (library.save (c.name, defaultValues())) << c.name;
-        EXPECT_TRUE (folder.getChildFile (c.fileName + ".marivelt").existsAsFile()) << c.name;
-        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << c.name;
+        // Listed, not looked up: getChildFile would read the name's "~" as home itself.
+        const auto written = folder.findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (written.size(), 1) << c.name;
+        EXPECT_EQ (written.getFirst().getFileName(), c.fileName + ".marivelt") << c.name;
         ASSERT_NE (findListed (library, c.listedName), nullptr) << c.name;
 
         EXPECT_TRUE (library.remove (c.name)) << c.name;
@@ -274,7 +289,7 @@ TEST_F (LibraryFixture, RescansSortByNameIgnoringCaseInOneFixedOrder)
     }
 }
 
-TEST_F (LibraryFixture, GenerationCountsRescansAndFilesAppearOnlyAtARescan)
+TEST_F (LibraryFixture, GenerationCountsChangesAndFilesAppearOnlyAtARescan)
 {
     UserPresetLibrary library (folder);
     EXPECT_EQ (library.generation, 1);
@@ -283,18 +298,67 @@ TEST_F (LibraryFixture, GenerationCountsRescansAndFilesAppearOnlyAtARescan)
     ASSERT_TRUE (library.save ("One", {}));
     EXPECT_EQ (library.generation, 2);
 
+    // Another instance's file is not read by a save, which reads only its own file.
     writeFile ("Copied.marivelt", "<marivelt name=\"Copied\"/>");
-    EXPECT_EQ (library.presets.size(), 1u);
-
     ASSERT_TRUE (library.save ("Two", {}));
     EXPECT_EQ (library.generation, 3);
+    EXPECT_EQ (library.presets.size(), 2u);
+
+    library.rescan();
+    EXPECT_EQ (library.generation, 4);
     EXPECT_EQ (library.presets.size(), 3u);
+
+    ASSERT_TRUE (library.remove ("Copied"));
+    EXPECT_EQ (library.generation, 5);
 
     // A missing folder empties the library and still counts.
     ASSERT_TRUE (folder.deleteRecursively());
     library.rescan();
-    EXPECT_EQ (library.generation, 4);
+    EXPECT_EQ (library.generation, 6);
     EXPECT_TRUE (library.presets.empty());
+}
+
+TEST_F (LibraryFixture, SavesAndRemovalsKeepTheListARescanWouldRead)
+{
+    // Names that sort together ignoring case, a preset read from a file of another name, and one
+    // whose file name sorts before its name's.
+    writeFile ("renamed.marivelt", "<marivelt name=\"Pad\"><p id=\"cutoff\" v=\"7\"/></marivelt>");
+    writeFile ("zz.marivelt", "<marivelt name=\"Organ\"/>");
+    UserPresetLibrary library (folder);
+
+    const auto listed = [] (const UserPresetLibrary& from)
+    {
+        std::vector<std::tuple<juce::String, juce::String, std::vector<float>>> entries;
+        for (const auto& preset : from.presets)
+            entries.emplace_back (preset.name, preset.category, preset.values);
+        return entries;
+    };
+
+    auto values = defaultValues();
+    const auto cutoff = static_cast<size_t> (findPresetParameterIndex ("cutoff"));
+
+    struct Step
+    {
+        const char* name;
+        bool save; // or remove
+        bool done;
+    };
+
+    const Step steps[] {
+        { "pad", true, true }, { "PAD", true, true }, { "Pad", true, true }, { "Bass", true, true },
+        { "pad", true, true }, { "Organ", true, true }, { "organ", true, true }, { "Zither", true, true },
+        { "Pad", false, true }, { "Pad", false, true }, { "Pad", false, false }, { "Bass", false, true },
+        { "~Bass", true, true }, { "Bass", true, true }, { "O/rgan", true, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        values[cutoff] += 1.0f;
+        const auto generation = library.generation;
+        EXPECT_EQ (step.save ? library.save (step.name, values) : library.remove (step.name), step.done) << step.name;
+        EXPECT_EQ (library.generation, generation + (step.done ? 1 : 0)) << step.name;
+        EXPECT_EQ (listed (library), listed (UserPresetLibrary (folder))) << step.name;
+    }
 }
 
 TEST_F (LibraryFixture, SaveFailsWhenTheFolderCannotBeMade)

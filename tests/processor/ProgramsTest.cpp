@@ -2,6 +2,7 @@
 #include "presets/ProgramList.h"
 #include "presets/UserPresetLibrary.h"
 #include "processor/TolvarinProcessor.h"
+#include "support/UserPresetFolder.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -33,7 +34,7 @@ float heldValue (juce::RangedAudioParameter& parameter, float plain)
     return parameter.convertFrom0to1 (parameter.convertTo0to1 (juce::jlimit (range.start, range.end, plain)));
 }
 
-// Saves a user preset into this test program's own per-user folder and removes it again.
+// Saves a user preset into the test's own user folder (a UserPresetFolder it holds) and removes it again.
 struct ScopedUserPreset
 {
     ScopedUserPreset (const juce::String& presetName, const std::vector<float>& values) : name (presetName)
@@ -146,6 +147,7 @@ TEST (Programs, UserPresetsFollowTheFactoryOnesAndTheirValuesAreClampedAndFolded
     offVibe[static_cast<size_t> (findPresetParameterIndex ("mVibeOn"))] = 0.0f;
     offVibe[static_cast<size_t> (findPresetParameterIndex ("mVibeMix"))] = 5.0f;
 
+    const UserPresetFolder userFiles;
     ScopedUserPreset dusty ("Dusty Copy", values), quiet ("Quiet Vibe", offVibe);
     TolvarinProcessor processor;
     ASSERT_EQ (processor.getNumPrograms(), 82);
@@ -161,6 +163,7 @@ TEST (Programs, UserPresetsFollowTheFactoryOnesAndTheirValuesAreClampedAndFolded
 
 TEST (Programs, TheCurrentNameTurnsToInitWhenItsPresetIsDeleted)
 {
+    const UserPresetFolder userFiles;
     TolvarinProcessor processor;
     {
         ScopedUserPreset mine ("Short Lived", processor.capturePresetValues());
@@ -205,6 +208,7 @@ TEST (Programs, TheChangeFlagIsUpBeforeTheFirstParameterMoves)
 
 TEST (Programs, AVst3HostIsNeverToldOfAProgramItCannotSee)
 {
+    const UserPresetFolder userFiles;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     auto processor = std::make_unique<TolvarinProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
