@@ -82,6 +82,32 @@ export async function screenPixels(view) {
   return { at: (x, y) => [...data.subarray((Math.round(y) * width + Math.round(x)) * 4, (Math.round(y) * width + Math.round(x)) * 4 + 4)] };
 }
 
+// How much of each element matching selector shows on the screen: the share of a grid of points
+// over its box whose colour changes when the element is made transparent, in document order.
+export async function shownShares(view, selector) {
+  const boxes = await view.page.evaluate((s) => [...document.querySelectorAll(s)].map((element) => {
+    const r = element.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  }), selector);
+  const shown = await screenPixels(view);
+  await view.page.evaluate((s) => document.querySelectorAll(s).forEach((element) => { element.style.opacity = '0'; }), selector);
+  const hidden = await screenPixels(view);
+  await view.page.evaluate((s) => document.querySelectorAll(s).forEach((element) => { element.style.opacity = ''; }), selector);
+  const grid = 12;
+  return boxes.map(({ left, top, width, height }) => {
+    let changed = 0;
+    for (let i = 0; i < grid; ++i) {
+      for (let j = 0; j < grid; ++j) {
+        const x = left + ((i + 0.5) / grid) * width;
+        const y = top + ((j + 0.5) / grid) * height;
+        const [a, b] = [shown.at(x, y), hidden.at(x, y)];
+        if (Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]) > 30) ++changed;
+      }
+    }
+    return changed / (grid * grid);
+  });
+}
+
 // Where an art-plane point of the instrument lies on the screen.
 export const toScreen = (view, [x, y]) => view.page.evaluate(([ax, ay]) => {
   const scale = window.innerWidth / 2048;
