@@ -75,9 +75,10 @@ export class View {
     }
   }
 
-  // Opens a path under the resource root ("fixtures/..." for the test pages), or the editor's start page.
-  async open(path) {
-    await this.page.goto(path === undefined ? this.startUrl : root + path);
+  // Opens a path under the resource root ("fixtures/..." for the test pages), or the editor's start page,
+  // once it has loaded (timeout in milliseconds, Playwright's 30 s by default).
+  async open(path, { timeout } = {}) {
+    await this.page.goto(path === undefined ? this.startUrl : root + path, { timeout });
   }
 
   // With a fake native function: the argument lists of the page's calls so far.
