@@ -12,10 +12,7 @@ export async function openEditor(t, { userFolder, path, viewport, before } = {})
   if (userFolder && !(await harness.userFolder(userFolder))) throw new Error(`no user folder at ${userFolder}`);
   const view = await openView(t, { harness, viewport });
   if (before) await before(view);
-  // The load waits for all of the face's artwork, megabytes carried one resource at a time through the
-  // harness and decoded by the browser: 22 to 35 s on a machine loaded to 28, as the face's own
-  // openers allow for.
-  await view.open(path, { timeout: 90000 });
+  await view.open(path);
   await view.until((select) => window.Engine && document.querySelector(select).options.length > 1
                               && document.getElementById('feedback').textContent.includes('dBFS'), presetSelect, 30000);
   return { harness, view };

@@ -2,7 +2,7 @@
 // for the bridge's window.Engine that records what the face hands it, counters of frames and
 // drawing calls, and a pixel probe of screenshots.
 import { startHarness } from './harness.js';
-import { openView, root } from './view.js';
+import { openView, root, pageLoadPatience } from './view.js';
 
 // Opens "marivelt-live.html" with the given design query (none when null) once the face is built.
 // before(view) runs before navigation, for init scripts and routes. unlocked: the start page without
@@ -18,11 +18,11 @@ export async function openFace(t, { design = '3', viewport, before, unlocked = f
 // The face is built before the document has been parsed; images may still be loading after that.
 export async function gotoFace(view, design = '3', page = 'marivelt-live.html') {
   const query = design === null ? '' : '?design=' + encodeURIComponent(design);
-  await view.page.goto(root + page + query, { waitUntil: 'domcontentloaded' });
+  await view.page.goto(root + page + query, { waitUntil: 'domcontentloaded', timeout: pageLoadPatience });
   await view.until(() => window.MariveltView !== undefined, undefined, 30000);
 }
 export async function reloadFace(view) {
-  await view.page.reload({ waitUntil: 'domcontentloaded' });
+  await view.page.reload({ waitUntil: 'domcontentloaded', timeout: pageLoadPatience });
   await view.until(() => window.MariveltView !== undefined, undefined, 30000);
 }
 
