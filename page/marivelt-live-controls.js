@@ -322,8 +322,13 @@
     });
   }
 
+  // Settles once every atlas has loaded or failed, so that what follows draws with all that came;
+  // fails with the first failure.
   function load(metal) {
-    return Promise.all(["knob-" + (metal || "silver"), "wheel", "wheel-sculpted"].map(loadAtlas)).then(() => undefined);
+    return Promise.allSettled(["knob-" + (metal || "silver"), "wheel", "wheel-sculpted"].map(loadAtlas)).then((results) => {
+      const failed = results.find(({ status }) => status === "rejected");
+      if (failed) throw failed.reason;
+    });
   }
 
   window.MariveltArt = { knob, wheel, wheelSculpted, switchArt, load };

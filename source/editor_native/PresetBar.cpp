@@ -69,6 +69,10 @@ void PresetBar::openSaveDialog (const juce::String& name, const juce::String& me
     saveWindow->addTextEditor ("name", name, {}, false);
     saveWindow->addButton ("save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveWindow->addButton ("cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // JUCE ranks an alert window's buttons first for the focus; at their rank the name field, above
+    // them, goes first and takes the focus whenever the window gets it: its text selected, so that
+    // typing replaces it.
+    saveWindow->getTextEditor ("name")->setExplicitFocusOrder (1);
 
     // The bar owns the window: the modal manager must not delete it.
     saveWindow->enterModalState (true, juce::ModalCallbackFunction::create ([bar = SafePointer<PresetBar> (this)] (int result) {

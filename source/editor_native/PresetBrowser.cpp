@@ -29,16 +29,35 @@ PresetBrowser::PresetBrowser (MariveltAudioProcessor& processorToUse, std::funct
     presetColumn.onRowClicked = [this] (int row) { presetClicked (row); };
 
     categories = getFactoryCategories();
-
-    const auto& factoryPresets = getFactoryPresets();
-    if (juce::isPositiveAndBelow (processor.currentProgram, static_cast<int> (factoryPresets.size())))
-        selectedCategory = juce::jmax (0, categories.indexOf (factoryPresets[static_cast<size_t> (processor.currentProgram)].category));
+    selectedCategory = juce::jmax (0, categoryOfFactoryPreset (processor.currentProgram));
 
     refreshCategories();
     refreshPresets();
 }
 
 PresetBrowser::~PresetBrowser() = default;
+
+int PresetBrowser::categoryOfFactoryPreset (int program) const
+{
+    const auto& factoryPresets = getFactoryPresets();
+    if (! juce::isPositiveAndBelow (program, static_cast<int> (factoryPresets.size())))
+        return -1;
+
+    return categories.indexOf (factoryPresets[static_cast<size_t> (program)].category);
+}
+
+void PresetBrowser::visibilityChanged()
+{
+    // The bar's arrows and the host load programs while the browser is hidden.
+    if (! isVisible() || processor.currentProgram == listedProgram)
+        return;
+
+    if (const auto category = categoryOfFactoryPreset (processor.currentProgram); category >= 0)
+        selectedCategory = category;
+
+    refreshCategories();
+    refreshPresets();
+}
 
 void PresetBrowser::refreshCategories()
 {
@@ -52,6 +71,8 @@ void PresetBrowser::refreshPresets()
         const juce::ScopedLock lock (getPresetListLock());
         listed = presetRows (getPresetList(), searchBox.getText(), categories[selectedCategory], processor.currentProgram);
     }
+
+    listedProgram = processor.currentProgram;
 
     rowToPreset = std::move (listed.programs);
     presetColumn.setRows (std::move (listed.names), listed.highlighted, {});

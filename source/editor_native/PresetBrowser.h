@@ -10,7 +10,8 @@ class MariveltAudioProcessor;
 // The overlay that lists presets over the whole face: a search box, the factory categories and the
 // presets of the chosen category or of the search, which alone reaches the user presets. A click on
 // a preset loads it once the click has been handled and leaves the browser open with that row
-// marked; a press outside the panel or Escape hides it, keeping what it showed. Message thread only.
+// marked; a press outside the panel or Escape hides it, keeping what it showed unless a program was
+// loaded elsewhere meanwhile, which it then shows marked in its category. Message thread only.
 class PresetBrowser : public juce::Component, public juce::TextEditor::Listener
 {
 public:
@@ -22,6 +23,7 @@ public:
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
+    void visibilityChanged() override;
     void textEditorTextChanged (juce::TextEditor& editor) override;
 
     void refreshCategories();
@@ -35,9 +37,11 @@ public:
     juce::StringArray categories;
     std::vector<int> rowToPreset;
     int selectedCategory = 0;
+    int listedProgram = -1; // the current program when the rows were last worked out
     juce::Rectangle<int> panel;
 
 private:
+    int categoryOfFactoryPreset (int program) const;
     void categoryClicked (int row);
     void presetClicked (int row);
 

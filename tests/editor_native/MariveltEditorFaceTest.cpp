@@ -1,6 +1,7 @@
 #include "RecordingContext.h"
 #include "editor_native/FaceGeometry.h"
 #include "editor_native/MariveltEditorFace.h"
+#include "presets/FactoryPresetSelection.h"
 #include "processor/MariveltAudioProcessor.h"
 #include <gtest/gtest.h>
 
@@ -334,6 +335,30 @@ TEST (MariveltEditorFace, TheBarsNameOpensTheBrowserOverTheWholeFaceInFront)
     EXPECT_TRUE (browser.isVisible());
     EXPECT_EQ (browser.getBounds(), face.getLocalBounds());
     EXPECT_EQ (face.getChildren().getLast(), &browser);
+}
+
+TEST (MariveltEditorFace, TheBrowserShownAgainMarksTheProgramTheBarsArrowsSteppedTo)
+{
+    AdvancedEditor advanced;
+    auto& face = advanced.face;
+    auto& browser = *face.presetBrowser;
+    const auto& factory = getFactoryPresets();
+
+    // Loaded before the first showing too; nine steps from the first preset cross into the second category.
+    advanced.processor.applyPreset (0);
+    for (int step = 0; step < 9; ++step)
+    {
+        face.presetBar.onNameClicked();
+        const auto program = advanced.processor.currentProgram;
+        ASSERT_TRUE (juce::isPositiveAndBelow (program, (int) factory.size()));
+        EXPECT_EQ (browser.categories[browser.categoryColumn.selectedRow], factory[(size_t) program].category) << step;
+        ASSERT_GE (browser.presetColumn.selectedRow, 0) << step;
+        EXPECT_EQ (browser.rowToPreset[(size_t) browser.presetColumn.selectedRow], program) << step;
+
+        browser.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_FALSE (browser.isVisible());
+        face.presetBar.nextButton.onClick();
+    }
 }
 
 TEST (MariveltEditorFace, AnIdleFaceRepaintsNothingOnceItsLivePartsHaveSettled)

@@ -17,6 +17,20 @@ inline void pumpMessages()
     }
 }
 
+// Brings a window on the desktop to the front until one of its components has the keyboard focus,
+// which the window manager hands over in its own time; false if it never came within ten seconds.
+inline bool waitForWindowFocus (juce::Component& window)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (! window.hasKeyboardFocus (true) && juce::Time::getMillisecondCounter() < end)
+    {
+        window.toFront (true);
+        pumpMessages();
+        juce::Thread::sleep (10);
+    }
+    return window.hasKeyboardFocus (true);
+}
+
 // Dialogs and message boxes are windows: without a display there is nothing to click.
 inline bool hasDisplay() { return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr; }
 

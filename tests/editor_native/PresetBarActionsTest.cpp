@@ -26,8 +26,7 @@ class PresetBarActions : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! hasDisplay())
-            GTEST_SKIP() << "the save dialog and the delete box need a display";
+        ASSERT_TRUE (hasDisplay()) << "the save dialog and the delete box need a display; the test command runs the suite under Xvfb";
         bar->setSize (221, 70);
     }
 
@@ -91,6 +90,27 @@ TEST_F (PresetBarActions, SavingTheFactoryNameUnchangedStoresAndLoadsTheUserCopy
     EXPECT_EQ (currentCategory(), "User");
     EXPECT_EQ (processor.getCurrentPresetName(), name);
     EXPECT_EQ (processor.presetGeneration.load(), generation + 1);
+}
+
+TEST_F (PresetBarActions, TheDialogOpensOnTheNameSelectedSoThatTypingReplacesIt)
+{
+    processor.applyPreset (5);
+    bar->showSaveDialog();
+    auto& window = *bar->saveWindow;
+    auto& nameField = *window.getTextEditor ("name");
+    ASSERT_TRUE (waitForWindowFocus (window));
+    EXPECT_TRUE (nameField.hasKeyboardFocus (false));
+    EXPECT_EQ (nameField.getHighlightedText(), processor.getCurrentPresetName());
+
+    // Keys go where the window's focus is, as the user types them.
+    for (const auto character : juce::String ("Mine"))
+        window.getPeer()->handleKeyPress (juce::KeyPress ((int) character, {}, character));
+    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages();
+
+    EXPECT_EQ (bar->saveWindow, nullptr);
+    EXPECT_TRUE (UserPresetFolder::file ("Mine").existsAsFile());
+    EXPECT_EQ (processor.getCurrentPresetName(), "Mine");
 }
 
 TEST_F (PresetBarActions, ANameIsStoredTrimmedAndReplacesTheUserPresetOfThatName)

@@ -7,8 +7,7 @@
 // Keyboard focus belongs to the window that has it: this test runs where no other window can take it.
 TEST (PresetBrowserKeyboard, EscapeHidesTheBrowserUnlessTheSearchBoxTakesIt)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "keyboard focus needs a window";
+    ASSERT_TRUE (hasDisplay()) << "keyboard focus needs a window; the test command runs the suite under Xvfb";
 
     UserPresetFolder folder;
     MariveltAudioProcessor processor;
@@ -17,13 +16,7 @@ TEST (PresetBrowserKeyboard, EscapeHidesTheBrowserUnlessTheSearchBoxTakesIt)
 
     browser->setVisible (true);
     browser->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    // The window manager maps the window and hands it the focus in its own time.
-    for (int attempt = 0; attempt < 200 && ! browser->getPeer()->isFocused(); ++attempt)
-    {
-        browser->toFront (true);
-        pumpMessages();
-        juce::Thread::sleep (10);
-    }
+    ASSERT_TRUE (waitForWindowFocus (*browser));
     browser->searchBox.grabKeyboardFocus();
     ASSERT_TRUE (browser->searchBox.hasKeyboardFocus (false));
     browser->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));

@@ -139,8 +139,7 @@ protected:
 
     void SetUp() override
     {
-        if (! hasDisplay())
-            GTEST_SKIP() << "the web editor needs a display; the test command runs the suite under Xvfb";
+        ASSERT_TRUE (hasDisplay()) << "the web editor needs a display; the test command runs the suite under Xvfb";
         // JUCE leaves X errors to the host application, and a host keeps them from ending the process
         // (Xlib's own handler exits): a focus request to a window being unmapped fails by nature.
         xErrorsStayNonFatal.emplace();

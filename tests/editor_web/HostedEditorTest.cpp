@@ -35,8 +35,8 @@ std::vector<pid_t> helperChildren()
 
 TEST (HostedEditor, UnloadingThePluginLeavesNoHelperBehind)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "the helper needs a display; the test command runs the suite under Xvfb";
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "the helper needs a display; the test command runs the suite under Xvfb";
 
     auto instance = HostedPlugin::instantiate();
     ASSERT_NE (instance, nullptr);

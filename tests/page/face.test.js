@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
-import { openFace, gotoFace, reloadFace, bridge, engineCalls, countDrawing, drawCounts, settle, centreOf, valueOf, status } from './lib/face.js';
+import { openFace, gotoFace, reloadFace, bridge, engineCalls, countDrawing, drawCounts, settle, centreOf, valueOf, status, shownShares } from './lib/face.js';
 
 const STUDY = ' · Silent UI study';
 const STATE_KEY = 'marivelt-live-state-v1';
@@ -422,7 +422,7 @@ test('a turned knob draws its own filmstrip and nothing else on the face', async
   assert.deepEqual(drawn, ['Time heritage-canvas', 'off-screen']);
 });
 
-test('screenshots of designs 3, 1 and 12 at 1280 wide, to be looked at', async (t) => {
+test('screenshots of designs 3, 1 and 12 at 1280 wide show every control, on its plate where the archive has one', async (t) => {
   const folder = process.env.MARIVELT_SCREENSHOTS || new URL('../../build/tests/screenshots/', import.meta.url).pathname;
   await mkdir(folder, { recursive: true });
   const view = await openFace(t);
@@ -430,5 +430,16 @@ test('screenshots of designs 3, 1 and 12 at 1280 wide, to be looked at', async (
     await gotoFace(view, design);
     await settle(view);
     await view.page.screenshot({ path: `${folder}face-design-${design}.png` });
+    // Only the program's own design has its enclosure in the archive.
+    const plate = await view.page.evaluate(() => {
+      const image = document.getElementById('enclosure');
+      return image.classList.contains('missing') ? 'missing' : image.complete && image.naturalWidth > 0 && 'shown';
+    });
+    assert.equal(plate, design === '3' ? 'shown' : 'missing', `design ${design}: the enclosure`);
+    const controls = '#controls > .control, #instrument > .control';
+    const names = await view.page.evaluate((s) => [...document.querySelectorAll(s)].map((element) => element.dataset.control), controls);
+    const shares = await shownShares(view, controls);
+    assert.ok(names.length > 0, `design ${design}: no controls found`);
+    assert.deepEqual(names.filter((name, i) => !(shares[i] > 0)), [], `design ${design}: controls that do not show`);
   }
 });

@@ -147,12 +147,15 @@ test('stepping wraps among the visible rows and Randomize never repeats the curr
   assert.equal(await lastLoaded(harness, since), bass[0].index);
   await view.until((name) => document.querySelector('.browser-row.current')?.textContent.startsWith(name), bass[0].name);
 
-  // From a preset the rows do not hold: forward starts before the first row, back at the first.
-  await load(view, (await presetList(view)).find((entry) => entry.category === 'Lead').index);
-  since = await callCount(harness);
-  await view.page.click('.preset-browser [aria-label="Previous preset"]');
-  assert.equal(await lastLoaded(harness, since), bass[bass.length - 1].index);
-  await view.until((index) => document.querySelector('.control.preset select').value === String(index), bass[bass.length - 1].index);
+  // From a preset the rows do not hold: Next loads the first row, Previous the last.
+  const lead = (await presetList(view)).find((entry) => entry.category === 'Lead').index;
+  for (const [button, expected] of [['Next preset', bass[0].index], ['Previous preset', bass[bass.length - 1].index]]) {
+    await load(view, lead);
+    since = await callCount(harness);
+    await view.page.click(`.preset-browser [aria-label="${button}"]`);
+    assert.equal(await lastLoaded(harness, since), expected, button);
+    await view.until((index) => document.querySelector('.control.preset select').value === String(index), expected);
+  }
 
   // Each roll waits for its preset to load, so that the next one rolls from there.
   for (let i = 0; i < 8; ++i) {

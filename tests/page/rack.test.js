@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { startHarness } from './lib/harness.js';
 import { openView, root } from './lib/view.js';
+import { shownShares } from './lib/face.js';
 
 const screenshots = process.env.MARIVELT_SCREENSHOTS || new URL('../../build/tests/screenshots/', import.meta.url).pathname;
 
@@ -341,11 +342,33 @@ test('the panel\'s tabs and their lettering stay in the head, clear of the rack\
   }
 });
 
-test('screenshots of the rack and a detail face, to be looked at', async (t) => {
+test('screenshots of the rack and a detail face show every card, knob and model menu', async (t) => {
   const view = await openRack(t);
   await run(view, () => window.HeritageKnob.ready);
   await run(view, () => document.fonts.ready);
   await view.page.waitForTimeout(500);
   await mkdir(screenshots, { recursive: true });
+  // Each part named by its module, with the share of it that shows (lib/face.js).
+  const parts = async (selector) => {
+    const modules = await run(view, (s) => [...document.querySelectorAll(s)].map((element) => element.closest('[data-module]')?.dataset.module ?? element.className), selector);
+    const shares = await shownShares(view, selector);
+    return { count: modules.length, hidden: modules.filter((module, i) => !(shares[i] > 0)) };
+  };
+  const knobsWithoutFilmstrip = (selector) => run(view, (s) => [...document.querySelectorAll(s)]
+    .filter((knob) => !knob.classList.contains('heritage-knob') || knob.hasAttribute('data-heritage-error')).map((knob) => knob.dataset.key), selector);
+
   await view.page.screenshot({ path: screenshots + 'rack-effects.png' });
+  assert.deepEqual(await run(view, () => [...document.querySelectorAll('.module-card')].map((card) => card.dataset.module)),
+    ['Drive', 'Lofi', 'Chop', 'Vibe', 'Grain', 'Delay', 'Scan', 'Space']);
+  for (const selector of ['.module-card', '.module-card .module-knob', '.module-card .module-model'])
+    assert.deepEqual(await parts(selector), { count: 8, hidden: [] }, selector);
+  assert.deepEqual(await knobsWithoutFilmstrip('.module-card .module-knob'), []);
+
+  await openDetail(view, 'Delay');
+  await view.page.waitForTimeout(500);
+  await view.page.screenshot({ path: screenshots + 'rack-detail-delay.png' });
+  const knobs = await parts('.module-detail .module-knob');
+  assert.deepEqual(knobs, { count: 7, hidden: [] }, 'Mix and A to F on the Delay detail face');
+  assert.deepEqual(await knobsWithoutFilmstrip('.module-detail .module-knob'), []);
+  assert.deepEqual(await parts('.module-back'), { count: 1, hidden: [] });
 });

@@ -2,7 +2,7 @@
 // for the bridge's window.Engine that records what the face hands it, counters of frames and
 // drawing calls, and a pixel probe of screenshots.
 import { startHarness } from './harness.js';
-import { openView, root } from './view.js';
+import { openView, root, pageLoadPatience } from './view.js';
 
 // Opens "marivelt-live.html" with the given design query (none when null) once the face is built.
 // before(view) runs before navigation, for init scripts and routes. unlocked: the start page without
@@ -18,11 +18,11 @@ export async function openFace(t, { design = '3', viewport, before, unlocked = f
 // The face is built before the document has been parsed; images may still be loading after that.
 export async function gotoFace(view, design = '3', page = 'marivelt-live.html') {
   const query = design === null ? '' : '?design=' + encodeURIComponent(design);
-  await view.page.goto(root + page + query, { waitUntil: 'domcontentloaded' });
+  await view.page.goto(root + page + query, { waitUntil: 'domcontentloaded', timeout: pageLoadPatience });
   await view.until(() => window.MariveltView !== undefined, undefined, 30000);
 }
 export async function reloadFace(view) {
-  await view.page.reload({ waitUntil: 'domcontentloaded' });
+  await view.page.reload({ waitUntil: 'domcontentloaded', timeout: pageLoadPatience });
   await view.until(() => window.MariveltView !== undefined, undefined, 30000);
 }
 
@@ -80,6 +80,32 @@ export async function screenPixels(view) {
   }, png);
   const data = Buffer.from(encoded, 'base64');
   return { at: (x, y) => [...data.subarray((Math.round(y) * width + Math.round(x)) * 4, (Math.round(y) * width + Math.round(x)) * 4 + 4)] };
+}
+
+// How much of each element matching selector shows on the screen: the share of a grid of points
+// over its box whose colour changes when the element is made transparent, in document order.
+export async function shownShares(view, selector) {
+  const boxes = await view.page.evaluate((s) => [...document.querySelectorAll(s)].map((element) => {
+    const r = element.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  }), selector);
+  const shown = await screenPixels(view);
+  await view.page.evaluate((s) => document.querySelectorAll(s).forEach((element) => { element.style.opacity = '0'; }), selector);
+  const hidden = await screenPixels(view);
+  await view.page.evaluate((s) => document.querySelectorAll(s).forEach((element) => { element.style.opacity = ''; }), selector);
+  const grid = 12;
+  return boxes.map(({ left, top, width, height }) => {
+    let changed = 0;
+    for (let i = 0; i < grid; ++i) {
+      for (let j = 0; j < grid; ++j) {
+        const x = left + ((i + 0.5) / grid) * width;
+        const y = top + ((j + 0.5) / grid) * height;
+        const [a, b] = [shown.at(x, y), hidden.at(x, y)];
+        if (Math.abs(a[0] - b[0]) + Math.abs(a[1] - b[1]) + Math.abs(a[2] - b[2]) > 30) ++changed;
+      }
+    }
+    return changed / (grid * grid);
+  });
 }
 
 // Where an art-plane point of the instrument lies on the screen.

@@ -10,6 +10,8 @@ import { join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 export const root = 'https://juce.backend/';
+// How long a page may take to open (ms): see View.open.
+export const pageLoadPatience = 90000;
 const editorRoot = 'juce://juce.backend/';
 const fixtureFolder = fileURLToPath(new URL('../fixtures/', import.meta.url));
 const fixturePrefix = 'fixtures/';
@@ -75,9 +77,11 @@ export class View {
     }
   }
 
-  // Opens a path under the resource root ("fixtures/..." for the test pages), or the editor's start page.
+  // Opens a path under the resource root ("fixtures/..." for the test pages), or the editor's start page,
+  // once it has loaded. The load waits for the page's artwork, megabytes carried one resource at a time
+  // through the harness and decoded by the browser: 22 to 35 s for the face on a machine loaded to 28.
   async open(path) {
-    await this.page.goto(path === undefined ? this.startUrl : root + path);
+    await this.page.goto(path === undefined ? this.startUrl : root + path, { timeout: pageLoadPatience });
   }
 
   // With a fake native function: the argument lists of the page's calls so far.
