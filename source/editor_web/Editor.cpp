@@ -10,7 +10,7 @@
 #include "processor/TolvarinProcessor.h"
 
 Editor::Editor (TolvarinProcessor& processorToEdit)
-    : Editor (processorToEdit, std::make_unique<HelperProcessChannel>())
+    : Editor (processorToEdit, std::make_unique<HelperProcessChannel> (helperQueueLimit()))
 {
 }
 
@@ -62,6 +62,10 @@ std::optional<WebView::Resource> Editor::getResource (const juce::String& path)
 {
     return PageResources::find (PageArchive::data(), PageArchive::size(), path);
 }
+
+// An honest helper asks for each of the page's files about once and reads what it asked for: a few
+// times the archive waiting for it is a helper that has stopped reading.
+std::size_t Editor::helperQueueLimit() { return 4 * PageArchive::size(); }
 
 juce::var Editor::buildSnapshot (bool withInit) const { return Snapshot::build (processorRef, withInit); }
 

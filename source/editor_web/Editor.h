@@ -24,6 +24,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // How many bytes may wait unsent for the helper before further frames to it are dropped.
+    static std::size_t helperQueueLimit();
+
     // The resource provider: the page's files from the compiled-in page archive.
     static std::optional<WebView::Resource> getResource (const juce::String& path);
 

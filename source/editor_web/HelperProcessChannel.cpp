@@ -31,7 +31,10 @@ void reap (pid_t process)
 }
 } // namespace
 
-HelperProcessChannel::HelperProcessChannel (juce::File helperProgram) : program (std::move (helperProgram)) {}
+HelperProcessChannel::HelperProcessChannel (std::size_t queueLimitBytes, juce::File helperProgram)
+    : program (std::move (helperProgram)), queue (queueLimitBytes)
+{
+}
 
 HelperProcessChannel::~HelperProcessChannel() { endHelper(); }
 
@@ -102,32 +105,17 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
 
 void HelperProcessChannel::send (std::string wireBytes)
 {
-    {
-        const std::lock_guard<std::mutex> lock (queueLock);
-        if (socket < 0 || stopWriting)
-            return;
-        queue.push_back (std::move (wireBytes));
-    }
-    queueChanged.notify_one();
+    if (socket >= 0)
+        queue.push (std::move (wireBytes));
 }
 
 void HelperProcessChannel::writeQueued()
 {
-    for (;;)
+    while (const auto bytes = queue.pop())
     {
-        std::string bytes;
+        for (std::size_t sent = 0; sent < bytes->size();)
         {
-            std::unique_lock<std::mutex> lock (queueLock);
-            queueChanged.wait (lock, [this] { return stopWriting || ! queue.empty(); });
-            if (stopWriting)
-                return;
-            bytes = std::move (queue.front());
-            queue.pop_front();
-        }
-
-        for (std::size_t sent = 0; sent < bytes.size();)
-        {
-            const auto result = ::send (socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            const auto result = ::send (socket, bytes->data() + sent, bytes->size() - sent, MSG_NOSIGNAL);
             if (result > 0)
                 sent += static_cast<std::size_t> (result);
             else if (! (result < 0 && errno == EINTR))
@@ -180,12 +168,7 @@ void HelperProcessChannel::endHelper()
     juce::LinuxEventLoop::unregisterFdCallback (socket);
     // Unblocks a send in progress; the helper reads the end of its channel and leaves.
     shutdown (socket, SHUT_RDWR);
-    {
-        const std::lock_guard<std::mutex> lock (queueLock);
-        stopWriting = true;
-        queue.clear();
-    }
-    queueChanged.notify_one();
+    queue.close();
     writer.join();
     ::close (socket);
     socket = -1;

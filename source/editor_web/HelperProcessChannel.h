@@ -1,21 +1,20 @@
 #pragma once
 
+#include "FrameQueue.h"
 #include "WebViewChannel.h"
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <sys/types.h>
 #include <thread>
 
 // Runs the helper program that shows the page and talks to it over a socket pair. The helper is
 // started with posix_spawn (a bare fork would copy a host's whole process) and inherits only its end
 // of the pair. Frames are read on the message thread; a writer thread sends, so that a helper that
-// stops reading cannot stall the message thread. Ending the channel ends the helper: its process is
-// killed if it has not left on its own, and always reaped.
+// stops reading cannot stall the message thread, and what waits for it is bounded. Ending the channel
+// ends the helper: its process is killed if it has not left on its own, and always reaped.
 class HelperProcessChannel final : public WebViewChannel
 {
 public:
-    explicit HelperProcessChannel (juce::File helperProgram = defaultHelperProgram());
+    // Frames for the helper are dropped while queueLimitBytes of them wait unsent.
+    explicit HelperProcessChannel (std::size_t queueLimitBytes, juce::File helperProgram = defaultHelperProgram());
     ~HelperProcessChannel() override;
 
     void open (const juce::File& userDataFolder) override;
@@ -40,11 +39,8 @@ private:
     pid_t helper = 0;
     ViewFrameDecoder decoder { ViewFrameLimits::toEditor };
 
+    FrameQueue queue;
     std::thread writer;
-    std::mutex queueLock;
-    std::condition_variable queueChanged;
-    std::deque<std::string> queue;
-    bool stopWriting = false;
 
     JUCE_DECLARE_NON_COPYABLE (HelperProcessChannel)
 };

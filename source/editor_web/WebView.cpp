@@ -1,7 +1,18 @@
 #include "WebView.h"
+#include "PageMessage.h"
 #include "WebViewScripts.h"
 #include "XErrorTrap.h"
 #include <juce_gui_extra/juce_gui_extra.h>
+
+namespace
+{
+juce::String errorResult (const char* reason)
+{
+    auto error = std::make_unique<juce::DynamicObject>();
+    error->setProperty ("error", reason);
+    return WebViewScripts::toStrictJson (juce::var (error.release()));
+}
+} // namespace
 
 WebView::Options WebView::Options::withNativeIntegrationEnabled (bool enabled) const
 {
@@ -123,7 +134,7 @@ void WebView::serveResource (const ViewFrame& request)
 
 void WebView::handlePageMessage (const juce::String& message)
 {
-    const auto event = juce::JSON::parse (message);
+    const auto [event, whole] = PageMessage::read (message);
     const auto& payload = event["payload"];
     if (event["eventId"].toString() == "__juce__resend")
     {
@@ -131,20 +142,25 @@ void WebView::handlePageMessage (const juce::String& message)
             deliver (static_cast<int> (promiseId), lastResult.serial > 0 ? lastResult.json : juce::String ("null"), true);
         return;
     }
-    if (event["eventId"].toString() != "__juce__invoke")
+    const auto& resultId = payload["resultId"];
+    if (event["eventId"].toString() != "__juce__invoke" || ! (resultId.isInt() || resultId.isInt64()))
         return;
 
+    // Every call the page can wait on is answered: one that cannot be carried out with an error.
+    const auto id = static_cast<int> (resultId);
     const auto function = options.getNativeFunctions().find (payload["name"].toString());
-    const auto& resultId = payload["resultId"];
-    if (function == options.getNativeFunctions().end() || ! (resultId.isInt() || resultId.isInt64()))
+    if (! whole || function == options.getNativeFunctions().end())
+    {
+        deliver (id, errorResult (whole ? "No such native function." : "The call could not be read."), false);
         return;
+    }
 
     juce::Array<juce::var> arguments;
     if (const auto* params = payload["params"].getArray())
         arguments = *params;
 
     auto answered = std::make_shared<bool> (false);
-    function->second (arguments, [view = juce::Component::SafePointer<WebView> (this), id = static_cast<int> (resultId), answered] (juce::var result)
+    function->second (arguments, [view = juce::Component::SafePointer<WebView> (this), id, answered] (juce::var result)
     {
         if (view == nullptr || std::exchange (*answered, true))
             return;

@@ -6,11 +6,18 @@
 namespace
 {
 bool processExists (pid_t process) { return process > 0 && (kill (process, 0) == 0 || errno != ESRCH); }
+
+juce::File executableScript (const juce::TemporaryFile& file, const juce::String& text)
+{
+    file.getFile().replaceWithText (text, false, false, "\n");
+    chmod (file.getFile().getFullPathName().toRawUTF8(), 0700);
+    return file.getFile();
+}
 } // namespace
 
 TEST (HelperProcessChannel, AMissingHelperClosesTheChannelAtOnce)
 {
-    HelperProcessChannel channel (juce::File ("/nonexistent/marivelt-view"));
+    HelperProcessChannel channel (std::size_t (1) << 20, juce::File ("/nonexistent/marivelt-view"));
     int closings = 0;
     channel.onClosed = [&] { ++closings; };
     channel.open ({});
@@ -23,12 +30,9 @@ TEST (HelperProcessChannel, AMissingHelperClosesTheChannelAtOnce)
 TEST (HelperProcessChannel, EndingTheChannelEndsEvenAStuckHelper)
 {
     const juce::TemporaryFile script;
-    script.getFile().replaceWithText ("#!/bin/sh\nexec sleep 600\n", false, false, "\n");
-    chmod (script.getFile().getFullPathName().toRawUTF8(), 0700);
-
     pid_t helper = 0;
     {
-        HelperProcessChannel channel (script.getFile());
+        HelperProcessChannel channel (std::size_t (1) << 20, executableScript (script, "#!/bin/sh\nexec sleep 600\n"));
         channel.open ({});
         helper = channel.getProcessId();
         ASSERT_TRUE (processExists (helper));
@@ -39,4 +43,45 @@ TEST (HelperProcessChannel, EndingTheChannelEndsEvenAStuckHelper)
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
     }
     EXPECT_FALSE (processExists (helper)) << "helper " << helper << " left behind";
+}
+
+// A helper that asks without reading must not grow the program without bound: what waits for it stays
+// near the limit and the rest is dropped whole, so the frames it reads later are intact.
+TEST (HelperProcessChannel, DropsWhatAHelperThatStoppedReadingWouldPileUp)
+{
+    const juce::TemporaryFile script, startReading, received;
+    const auto helperProgram = executableScript (script, "#!/bin/sh\nwhile [ ! -e '" + startReading.getFile().getFullPathName()
+                                                             + "' ]; do sleep 0.02; done\nexec cat <&3 >'" + received.getFile().getFullPathName() + "'\n");
+
+    constexpr std::size_t frameSize = 1 << 20;
+    constexpr int framesSent = 64;
+    HelperProcessChannel channel (4 * frameSize, helperProgram);
+    channel.open ({});
+    for (int i = 0; i < framesSent; ++i)
+        channel.send (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (std::string (frameSize, static_cast<char> ('A' + i % 26))).finish());
+
+    // Once the helper reads, a last frame gets through as soon as the queue has room again.
+    startReading.getFile().create();
+    const auto last = ViewFrameWriter (ViewFrame::Kind::navigate).bytes ("last").finish();
+    std::vector<ViewFrame> frames;
+    for (int attempt = 0; attempt < 1000 && (frames.empty() || frames.back().kind != ViewFrame::Kind::navigate); ++attempt)
+    {
+        channel.send (last);
+        juce::Thread::sleep (20);
+        juce::MemoryBlock bytes;
+        received.getFile().loadFileAsData (bytes);
+        ViewFrameDecoder decoder (ViewFrameLimits::toHelper);
+        decoder.feed (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        frames.clear();
+        while (auto frame = decoder.next())
+            frames.push_back (std::move (*frame));
+        ASSERT_FALSE (decoder.isBroken());
+    }
+    ASSERT_FALSE (frames.empty());
+    ASSERT_EQ (frames.back().kind, ViewFrame::Kind::navigate) << "the helper never got the last frame";
+    const auto evaluated = std::count_if (frames.begin(), frames.end(), [] (const ViewFrame& f) { return f.kind == ViewFrame::Kind::evaluate; });
+    EXPECT_GE (evaluated, 1);
+    EXPECT_LE (evaluated, 8) << "of " << framesSent << " sent, a queue of four frames and one in the socket";
+    for (const auto& frame : frames)
+        EXPECT_TRUE (frame.kind != ViewFrame::Kind::evaluate || frame.payload.size() == frameSize);
 }

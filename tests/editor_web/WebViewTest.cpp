@@ -136,26 +136,53 @@ TEST (WebView, AResultLikeTheOneBeforeCrossesAsItsSerialAndIsSentWholeWhenThePag
     EXPECT_TRUE (none["result"].isVoid()) << "nothing delivered yet: the promise resolves with null";
 }
 
-TEST (WebView, IgnoresWhatIsNoInvocationOfAKnownFunction)
+TEST (WebView, IgnoresWhatIsNoInvocationItCouldAnswer)
 {
     ViewUnderTest subject;
+    const auto sentBefore = subject.log->sent.size();
     const juce::String messages[] {
         "not json at all {",
         "[1, 2, 3]",
         R"({"eventId":"__juce__complete","payload":{"name":"marivelt","params":[],"resultId":1}})",
-        FakeWebViewChannel::invocation ("unknown", "[]", 1),
-        FakeWebViewChannel::invocation ("Marivelt", "[]", 1),
         R"({"eventId":"__juce__invoke","payload":{"name":"marivelt","params":[]}})",
         R"({"eventId":"__juce__invoke","payload":{"name":"marivelt","params":[],"resultId":"1"}})",
     };
     for (const auto& message : messages)
         subject.channel->postFromPage (message);
     EXPECT_TRUE (subject.calls.empty());
+    EXPECT_EQ (subject.log->sent.size(), sentBefore);
 
     // Without params the function still runs, with no arguments.
     subject.channel->postFromPage (R"({"eventId":"__juce__invoke","payload":{"name":"marivelt","resultId":9}})");
     ASSERT_EQ (subject.calls.size(), 1u);
     EXPECT_TRUE (subject.calls[0].arguments.isEmpty());
+}
+
+// The page waits on every call it makes: one the view cannot carry out is answered with an error.
+TEST (WebView, AnswersACallItCannotCarryOutWithAnError)
+{
+    const juce::String deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
+    const struct
+    {
+        juce::String message;
+        const char* what;
+    } cases[] {
+        { FakeWebViewChannel::invocation ("marivelt", deep, 11), "nested 100,000 deep" },
+        { FakeWebViewChannel::invocation ("marivelt", R"(["saveUser", "a\u0000b"])", 11), "holding U+0000" },
+        { FakeWebViewChannel::invocation ("unknown", "[]", 11), "of an unknown function" },
+        { FakeWebViewChannel::invocation ("Marivelt", "[]", 11), "of a name in the wrong case" },
+    };
+    for (const auto& c : cases)
+    {
+        ViewUnderTest subject;
+        subject.channel->postFromPage (c.message);
+        EXPECT_TRUE (subject.calls.empty()) << c.what;
+        const auto completions = subject.log->sentOfKind (ViewFrame::Kind::evaluate);
+        ASSERT_EQ (completions.size(), 1u) << c.what;
+        const auto delivered = deliveredCompletion (completions[0]);
+        EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 11) << c.what;
+        EXPECT_TRUE (delivered["result"]["error"].toString().isNotEmpty()) << c.what;
+    }
 }
 
 TEST (WebView, AResultAfterTheViewIsGoneGoesNowhere)

@@ -98,7 +98,7 @@ private:
 
     void openEditor()
     {
-        auto channel = std::make_unique<RoundTripChannel> (std::make_unique<HelperProcessChannel> (helperFile), pageFolder);
+        auto channel = std::make_unique<RoundTripChannel> (std::make_unique<HelperProcessChannel> (Editor::helperQueueLimit(), helperFile), pageFolder);
         link = channel.get();
         editor = std::make_unique<Editor> (processor, std::move (channel));
         window = std::make_unique<juce::DocumentWindow> ("Marivelt round trip", juce::Colours::black, 0);
