@@ -1,17 +1,15 @@
 #pragma once
 
+#include "FrameStream.h"
 #include "WebViewChannel.h"
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <sys/types.h>
-#include <thread>
 
 // Runs the helper program that shows the page and talks to it over a socket pair. The helper is
 // started with posix_spawn (a bare fork would copy a host's whole process) and inherits only its end
-// of the pair. Frames are read on the message thread; a writer thread sends, so that a helper that
-// stops reading cannot stall the message thread. Ending the channel ends the helper: its process is
-// killed if it has not left on its own, and always reaped.
+// of that pair and one end of a second pair, which it hands to the page's extension in WebKit's web
+// process: the page's calls and their replies cross that pair alone, and holding its end is the only
+// way to reach them. Ending the channel ends the helper: its process is killed if it has not left on
+// its own, and always reaped.
 class HelperProcessChannel final : public WebViewChannel
 {
 public:
@@ -20,6 +18,7 @@ public:
 
     void open (const juce::File& userDataFolder) override;
     void send (std::string wireBytes) override;
+    void sendToPage (std::string wireBytes) override;
 
     // The helper's process id while the channel is open, else 0.
     pid_t getProcessId() const noexcept { return helper; }
@@ -29,22 +28,14 @@ public:
     static juce::File defaultHelperProgram();
     static constexpr const char* helperName = "marivelt-view";
     static constexpr int helperChannelDescriptor = 3;
+    static constexpr int helperPageDescriptor = 4;
 
 private:
-    void readAvailable();
-    void writeQueued();
     void endHelper();
 
     juce::File program;
-    int socket = -1;
     pid_t helper = 0;
-    ViewFrameDecoder decoder { ViewFrameLimits::toEditor };
-
-    std::thread writer;
-    std::mutex queueLock;
-    std::condition_variable queueChanged;
-    std::deque<std::string> queue;
-    bool stopWriting = false;
+    std::unique_ptr<FrameStream> toHelper, toPage;
 
     JUCE_DECLARE_NON_COPYABLE (HelperProcessChannel)
 };
