@@ -4,7 +4,7 @@
 # over ten seconds while a face knob (Time) is dragged up and down without pause. Prints the share of one
 # core for each process and the totals, and how often the program's message thread and the helper wake.
 # Usage: bench/editor-cpu.sh [seconds]   (after scripts/build.sh; starts Xvfb itself when there is no
-# display; no audio device)
+# display; no audio device; SETTLE_SECONDS sets another wait for the page to settle first)
 set -u
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [ -z "${DISPLAY:-}" ]; then
@@ -12,7 +12,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 program="$root/build/deliverables/MariveltZaza_artefacts/Release/Standalone/Tolvarin Marivelt Zaza"
 seconds="${1:-10}"
-settle_seconds=20
+settle_seconds=${SETTLE_SECONDS:-20}
 knob=(955 302) # the Time knob's centre on the art plane of design 3
 source "$root/tests/standalone/display.sh"
 
@@ -33,13 +33,14 @@ done
 sleep "$settle_seconds"
 
 tree() { local p="$1" c; echo "$p"; for c in $(cat /proc/"$p"/task/*/children 2> /dev/null); do tree "$c"; done; }
-# user + system ticks, and voluntary context switches (wake-ups) summed over a process's threads
+# user + system ticks, and voluntary context switches (wake-ups) summed over a process's threads; the
+# fields of stat are counted after the name's closing parenthesis, since the name may hold spaces
 sample() {
     local p
     for p in $(tree "$pid"); do
         [ -r "/proc/$p/stat" ] || continue
         local ticks switches
-        ticks=$(awk '{print $14 + $15}' "/proc/$p/stat")
+        ticks=$(sed 's/.*) //' "/proc/$p/stat" | awk '{print $12 + $13}')
         switches=$(cat /proc/"$p"/task/*/status 2> /dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}')
         echo "$p $ticks $switches $(tr ' ' _ < "/proc/$p/comm")"
     done

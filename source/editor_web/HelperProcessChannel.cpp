@@ -32,7 +32,7 @@ void reap (pid_t process)
 } // namespace
 
 HelperProcessChannel::HelperProcessChannel (std::size_t queueLimitBytes, juce::File helperProgram)
-    : program (std::move (helperProgram)), queue (queueLimitBytes)
+    : program (std::move (helperProgram)), queueLimit (queueLimitBytes)
 {
 }
 
@@ -50,9 +50,17 @@ juce::File HelperProcessChannel::defaultHelperProgram()
 
 void HelperProcessChannel::open (const juce::File& userDataFolder)
 {
-    int ends[2];
+    int ends[2], pageEnds[2];
     if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     {
+        if (onClosed)
+            onClosed();
+        return;
+    }
+    if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pageEnds) != 0)
+    {
+        ::close (ends[0]);
+        ::close (ends[1]);
         if (onClosed)
             onClosed();
         return;
@@ -61,6 +69,7 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_adddup2 (&actions, ends[1], helperChannelDescriptor);
+    posix_spawn_file_actions_adddup2 (&actions, pageEnds[1], helperPageDescriptor);
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
 
     // A host may block or ignore signals on its message thread; the helper starts from the defaults.
@@ -77,8 +86,9 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
 
     const auto path = program.getFullPathName().toStdString();
     const auto channelArgument = "--channel=" + std::to_string (helperChannelDescriptor);
+    const auto pageArgument = "--page=" + std::to_string (helperPageDescriptor);
     const auto dataArgument = "--data=" + userDataFolder.getFullPathName().toStdString();
-    std::vector<char*> argv { const_cast<char*> (path.c_str()), const_cast<char*> (channelArgument.c_str()) };
+    std::vector<char*> argv { const_cast<char*> (path.c_str()), const_cast<char*> (channelArgument.c_str()), const_cast<char*> (pageArgument.c_str()) };
     if (userDataFolder != juce::File())
         argv.push_back (const_cast<char*> (dataArgument.c_str()));
     argv.push_back (nullptr);
@@ -88,91 +98,52 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
     posix_spawn_file_actions_destroy (&actions);
     posix_spawnattr_destroy (&attributes);
     ::close (ends[1]);
+    ::close (pageEnds[1]);
 
     if (spawnResult != 0)
     {
         ::close (ends[0]);
+        ::close (pageEnds[0]);
         if (onClosed)
             onClosed();
         return;
     }
 
     helper = process;
-    socket = ends[0];
-    writer = std::thread ([this] { writeQueued(); });
-    juce::LinuxEventLoop::registerFdCallback (socket, [this] (int) { readAvailable(); });
+    toHelper = std::make_unique<FrameStream> (ends[0], ViewFrameLimits::toEditor, queueLimit,
+        [this] (const ViewFrame& frame) { if (onFrame) onFrame (frame); },
+        [this]
+        {
+            // The helper is done.
+            endHelper();
+            if (onClosed)
+                onClosed();
+        });
+    toPage = std::make_unique<FrameStream> (pageEnds[0], ViewFrameLimits::toEditor, queueLimit,
+        [this] (const ViewFrame& frame) { if (onPageFrame) onPageFrame (frame); },
+        [this] { toPage.reset(); });
 }
 
 void HelperProcessChannel::send (std::string wireBytes)
 {
-    if (socket >= 0)
-        queue.push (std::move (wireBytes));
+    if (toHelper != nullptr)
+        toHelper->send (std::move (wireBytes));
 }
 
-void HelperProcessChannel::writeQueued()
+void HelperProcessChannel::sendToPage (std::string wireBytes)
 {
-    while (const auto bytes = queue.pop())
-    {
-        for (std::size_t sent = 0; sent < bytes->size();)
-        {
-            const auto result = ::send (socket, bytes->data() + sent, bytes->size() - sent, MSG_NOSIGNAL);
-            if (result > 0)
-                sent += static_cast<std::size_t> (result);
-            else if (! (result < 0 && errno == EINTR))
-                return; // the reader sees the channel end and closes it
-        }
-    }
-}
-
-void HelperProcessChannel::readAvailable()
-{
-    char chunk[65536];
-    for (;;)
-    {
-        const auto received = recv (socket, chunk, sizeof (chunk), MSG_DONTWAIT);
-        if (received > 0)
-        {
-            decoder.feed (chunk, static_cast<std::size_t> (received));
-            while (auto frame = decoder.next())
-            {
-                if (onFrame)
-                    onFrame (*frame);
-                if (socket < 0)
-                    return;
-            }
-            if (! decoder.isBroken())
-                continue;
-        }
-        else if (received < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        {
-            return;
-        }
-
-        // End of stream, a read error or a stream that broke the framing: the helper is done.
-        endHelper();
-        if (onClosed)
-            onClosed();
-        return;
-    }
+    if (toPage != nullptr)
+        toPage->send (std::move (wireBytes));
 }
 
 void HelperProcessChannel::endHelper()
 {
-    if (socket < 0)
+    if (helper == 0)
         return;
 
-    juce::LinuxEventLoop::unregisterFdCallback (socket);
-    // Unblocks a send in progress; the helper reads the end of its channel and leaves.
-    shutdown (socket, SHUT_RDWR);
-    queue.close();
-    writer.join();
-    ::close (socket);
-    socket = -1;
-
+    // The helper reads the end of its channel and leaves; the page's web process goes with it.
+    toPage.reset();
+    toHelper.reset();
     reap (helper);
     helper = 0;
 }

@@ -1,24 +1,26 @@
 #pragma once
 
-#include "FrameQueue.h"
+#include "FrameStream.h"
 #include "WebViewChannel.h"
 #include <sys/types.h>
-#include <thread>
 
 // Runs the helper program that shows the page and talks to it over a socket pair. The helper is
 // started with posix_spawn (a bare fork would copy a host's whole process) and inherits only its end
-// of the pair. Frames are read on the message thread; a writer thread sends, so that a helper that
-// stops reading cannot stall the message thread, and what waits for it is bounded. Ending the channel
-// ends the helper: its process is killed if it has not left on its own, and always reaped.
+// of that pair and one end of a second pair, which it hands to the page's extension in WebKit's web
+// process: the page's calls and their replies cross that pair alone, and holding its end is the only
+// way to reach them. What waits to be sent on either pair is bounded, so that a peer that stops
+// reading cannot grow the program's memory. Ending the channel ends the helper: its process is killed if it has not left on
+// its own, and always reaped.
 class HelperProcessChannel final : public WebViewChannel
 {
 public:
-    // Frames for the helper are dropped while queueLimitBytes of them wait unsent.
+    // queueLimitBytes bounds what waits for each of the helper and the page.
     explicit HelperProcessChannel (std::size_t queueLimitBytes, juce::File helperProgram = defaultHelperProgram());
     ~HelperProcessChannel() override;
 
     void open (const juce::File& userDataFolder) override;
     void send (std::string wireBytes) override;
+    void sendToPage (std::string wireBytes) override;
 
     // The helper's process id while the channel is open, else 0.
     pid_t getProcessId() const noexcept { return helper; }
@@ -28,19 +30,15 @@ public:
     static juce::File defaultHelperProgram();
     static constexpr const char* helperName = "marivelt-view";
     static constexpr int helperChannelDescriptor = 3;
+    static constexpr int helperPageDescriptor = 4;
 
 private:
-    void readAvailable();
-    void writeQueued();
     void endHelper();
 
     juce::File program;
-    int socket = -1;
+    std::size_t queueLimit;
     pid_t helper = 0;
-    ViewFrameDecoder decoder { ViewFrameLimits::toEditor };
-
-    FrameQueue queue;
-    std::thread writer;
+    std::unique_ptr<FrameStream> toHelper, toPage;
 
     JUCE_DECLARE_NON_COPYABLE (HelperProcessChannel)
 };

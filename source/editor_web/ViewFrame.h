@@ -6,21 +6,22 @@
 #include <string>
 #include <string_view>
 
-// One message between the editor and the web-view helper program. On the wire: the payload's length
-// (four bytes, little-endian), the kind (one byte), then the payload. Plain C++ so that the helper,
-// which links no JUCE, shares it.
+// One message between the editor and the web-view helper program, or between the editor and the
+// page's extension in WebKit's web process. On the wire: the payload's length (four bytes,
+// little-endian), the kind (one byte), then the payload. Plain C++ so that the helper and the
+// extension, which link no JUCE, share it.
 struct ViewFrame
 {
     enum class Kind : std::uint8_t
     {
-        // editor to helper
+        // editor to helper, but evaluate: editor to page
         addUserScript = 1, // text: run at document start in every frame
         navigate,          // text: address
         evaluate,          // text: script
         resourceFound,     // request id, type length, type, bytes
         resourceMissing,   // request id
 
-        // helper to editor
+        // helper to editor, but pageMessage: page to editor
         plugWindow = 16,   // X window id of the plug to embed
         resourceRequest,   // request id, path below the resource root with its query
         pageMessage        // text the page posted

@@ -46,6 +46,12 @@ WebView::WebView (const Options& optionsToUse, std::unique_ptr<WebViewChannel> c
     : options (optionsToUse), channel (std::move (channelToUse))
 {
     channel->onFrame = [this] (const ViewFrame& frame) { handleFrame (frame); };
+    // The page's calls count only on the page's own way: the helper cannot make them.
+    channel->onPageFrame = [this] (const ViewFrame& frame)
+    {
+        if (frame.kind == ViewFrame::Kind::pageMessage && options.isNativeIntegrationEnabled())
+            handlePageMessage (juce::String::fromUTF8 (frame.payload.data(), static_cast<int> (frame.payload.size())));
+    };
     channel->onClosed = [this] { letGoOfPlug(); };
     channel->open (options.getUserDataFolder());
 
@@ -94,9 +100,6 @@ void WebView::handleFrame (const ViewFrame& frame)
             serveResource (frame);
             break;
         case ViewFrame::Kind::pageMessage:
-            if (options.isNativeIntegrationEnabled())
-                handlePageMessage (juce::String::fromUTF8 (frame.payload.data(), static_cast<int> (frame.payload.size())));
-            break;
         case ViewFrame::Kind::addUserScript:
         case ViewFrame::Kind::navigate:
         case ViewFrame::Kind::evaluate:
@@ -183,7 +186,7 @@ void WebView::deliver (int promiseId, const juce::String& resultJson, bool whole
         lastResult = { resultJson, lastResult.serial + 1 };
         script = WebViewScripts::completion (promiseId, resultJson, lastResult.serial);
     }
-    channel->send (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (script.toStdString()).finish());
+    channel->sendToPage (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (script.toStdString()).finish());
 }
 
 void WebView::embed (unsigned long plugWindow)

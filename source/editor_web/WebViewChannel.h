@@ -6,7 +6,9 @@
 #include <string>
 
 // The web view's link to whatever shows its page: the helper program in the deliverables, nothing
-// at all in unit tests. Frames arrive and are sent on the message thread.
+// at all in unit tests. Two ways run through it: to the helper, which shows the page and serves its
+// files, and to the page itself, which calls the native functions. Frames arrive and are sent on the
+// message thread.
 class WebViewChannel
 {
 public:
@@ -15,8 +17,10 @@ public:
     // Starts the link. The page keeps its local storage in userDataFolder; with none, nothing is kept.
     virtual void open (const juce::File& userDataFolder) = 0;
     virtual void send (std::string wireBytes) = 0;
+    virtual void sendToPage (std::string wireBytes) = 0;
 
     std::function<void (const ViewFrame&)> onFrame;
+    std::function<void (const ViewFrame&)> onPageFrame;
     // The far end is gone for good: called once, and nothing arrives after it.
     std::function<void()> onClosed;
 };

@@ -121,23 +121,30 @@ juce::String platformGlue (const juce::StringArray& nativeFunctionNames)
         window.__JUCE__.postMessage (JSON.stringify ({ eventId: eventId, payload: object }));
       },
       emitByBackend: function (eventId, json, serial) {
+        const object = JSON.parse (json);
         if (serial !== undefined)
-          lastResult = { serial: serial, json: json };
-        dispatch (eventId, JSON.parse (json));
+          lastResult = { serial: serial, payload: object };
+        dispatch (eventId, object);
       },
-      // A result equal to the one before comes as its serial alone; one this page never saw is asked for again.
+      // A result equal to the one before comes as its serial alone, and the page gets the value it
+      // parsed then, not a new parse of the same text; one this page never saw is asked for again.
       completeAgain: function (promiseId, serial) {
         if (lastResult.serial !== serial) {
           window.__JUCE__.postMessage (JSON.stringify ({ eventId: "__juce__resend", payload: { promiseId: promiseId } }));
           return;
         }
-        const payload = JSON.parse (lastResult.json);
-        payload.promiseId = promiseId;
-        dispatch ("__juce__complete", payload);
+        lastResult.payload.promiseId = promiseId;
+        dispatch ("__juce__complete", lastResult.payload);
       }
     }
   };
-  let lastResult = { serial: undefined, json: "" };
+  let lastResult = { serial: undefined, payload: null };
+  // With nothing to carry its calls (the page's extension did not load), the page has no native function.
+  if (window.webkit === undefined || window.webkit.messageHandlers === undefined
+      || window.webkit.messageHandlers.__JUCE__ === undefined) {
+    window.__JUCE__.initialisationData.__juce__functions = [];
+    window.__JUCE__.initialisationData.__juce__registeredGlobalEventIds = [];
+  }
   function dispatch (eventId, object) {
     if (listeners.has (eventId))
       for (const fn of listeners.get (eventId).values())

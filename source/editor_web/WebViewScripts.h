@@ -6,16 +6,17 @@
 // document start, and the delivery of a native function's result.
 namespace WebViewScripts
 {
-// `window.__JUCE__`: its postMessage over the helper's message handler, its backend object and the
-// six initialisation arrays, naming the given native functions.
+// `window.__JUCE__`: its postMessage over the page's message handler (put there by the page's
+// extension), its backend object and the six initialisation arrays, naming the given native
+// functions where that handler is there, and none where it is not.
 juce::String platformGlue (const juce::StringArray& nativeFunctionNames);
 
 // Resolves the page's promise resultId with the result (strict JSON), as the event "__juce__complete";
 // the page keeps the result under the serial for repeatedCompletion.
 juce::String completion (int resultId, const juce::String& resultJson, int serial);
 
-// Resolves the page's promise resultId with the result it kept under the serial. A page that kept
-// another asks for the result again with the event "__juce__resend" {promiseId}.
+// Resolves the page's promise resultId with the result it kept under the serial, as it parsed it
+// then. A page that kept another asks for the result again with the event "__juce__resend" {promiseId}.
 juce::String repeatedCompletion (int resultId, int serial);
 
 // JSON text that JSON.parse accepts for any value: non-finite numbers and values JSON has not (void,

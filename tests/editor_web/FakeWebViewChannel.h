@@ -5,15 +5,16 @@
 #include <optional>
 #include <vector>
 
-// A channel without a process: records what the web view sends and lets a test deliver frames as
-// the helper would. The log outlives the channel, which the web view owns.
+// A channel without a process: records what the web view sends, to the helper and to the page in
+// one log (and what went to the page alone again), and lets a test deliver frames as the helper or
+// the page would. The log outlives the channel, which the web view owns.
 class FakeWebViewChannel final : public WebViewChannel
 {
 public:
     struct Log
     {
         std::optional<juce::File> openedWith;
-        std::vector<ViewFrame> sent;
+        std::vector<ViewFrame> sent, sentToPage;
 
         std::vector<ViewFrame> sentOfKind (ViewFrame::Kind kind) const
         {
@@ -37,13 +38,15 @@ public:
             log->sent.push_back (std::move (*frame));
     }
 
-    void deliver (const std::string& wireBytes)
+    void sendToPage (std::string wireBytes) override
     {
-        ViewFrameDecoder decoder (ViewFrameLimits::toEditor);
-        decoder.feed (wireBytes.data(), wireBytes.size());
-        while (auto frame = decoder.next())
-            onFrame (*frame);
+        const auto before = log->sent.size();
+        send (std::move (wireBytes));
+        log->sentToPage.insert (log->sentToPage.end(), log->sent.begin() + static_cast<std::ptrdiff_t> (before), log->sent.end());
     }
+
+    void deliver (const std::string& wireBytes) { deliverTo (onFrame, wireBytes); }
+    void deliverFromPage (const std::string& wireBytes) { deliverTo (onPageFrame, wireBytes); }
 
     void requestResource (std::uint32_t id, const std::string& path)
     {
@@ -52,7 +55,7 @@ public:
 
     void postFromPage (const juce::String& message)
     {
-        deliver (ViewFrameWriter (ViewFrame::Kind::pageMessage).bytes (message.toStdString()).finish());
+        deliverFromPage (ViewFrameWriter (ViewFrame::Kind::pageMessage).bytes (message.toStdString()).finish());
     }
 
     // An invocation the way JUCE's frontend library posts it.
@@ -63,6 +66,14 @@ public:
     }
 
 private:
+    static void deliverTo (const std::function<void (const ViewFrame&)>& handler, const std::string& wireBytes)
+    {
+        ViewFrameDecoder decoder (ViewFrameLimits::toEditor);
+        decoder.feed (wireBytes.data(), wireBytes.size());
+        while (auto frame = decoder.next())
+            handler (*frame);
+    }
+
     std::shared_ptr<Log> log;
 };
 

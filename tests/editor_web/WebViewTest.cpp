@@ -136,6 +136,22 @@ TEST (WebView, AResultLikeTheOneBeforeCrossesAsItsSerialAndIsSentWholeWhenThePag
     EXPECT_TRUE (none["result"].isVoid()) << "nothing delivered yet: the promise resolves with null";
 }
 
+// The helper shows the page but has no say in its calls: they count only on the page's own way.
+TEST (WebView, TakesCallsOnlyFromThePageAndAnswersThePage)
+{
+    ViewUnderTest subject;
+    const auto call = FakeWebViewChannel::invocation ("marivelt", R"(["snapshot"])", 1).toStdString();
+    subject.channel->deliver (ViewFrameWriter (ViewFrame::Kind::pageMessage).bytes (call).finish());
+    EXPECT_TRUE (subject.calls.empty()) << "a call from the helper's way was taken";
+
+    subject.channel->deliverFromPage (ViewFrameWriter (ViewFrame::Kind::pageMessage).bytes (call).finish());
+    ASSERT_EQ (subject.calls.size(), 1u);
+    subject.calls.back().completion ("done");
+    ASSERT_EQ (subject.log->sentToPage.size(), 1u);
+    EXPECT_EQ (subject.log->sentToPage[0].kind, ViewFrame::Kind::evaluate);
+    EXPECT_EQ (deliveredCompletion (subject.log->sentToPage[0])["result"].toString(), "done");
+}
+
 TEST (WebView, IgnoresWhatIsNoInvocationItCouldAnswer)
 {
     ViewUnderTest subject;

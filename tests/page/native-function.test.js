@@ -7,11 +7,12 @@ import { join } from 'node:path';
 import { startHarness } from './lib/harness.js';
 import { openView } from './lib/view.js';
 
-async function pollingPage(t) {
+async function pollingPage(t, page = 'fixtures/poll.html') {
   const harness = await startHarness(t);
   const view = await openView(t, { harness });
-  await view.open('fixtures/poll.html');
-  await view.until(() => window.polls >= 1);
+  await view.open(page);
+  if (page.includes('poll=off')) await view.until(() => window.initReply !== undefined);
+  else await view.until(() => window.polls >= 1);
   return { harness, view };
 }
 
@@ -77,4 +78,21 @@ test('user presets saved from the page go to the folder the harness points at', 
   await view.page.evaluate(() => window.call('rate', 1, 'Page Saved'));
   const presets = await view.page.evaluate(() => window.call('init').then((reply) => reply.presets));
   assert.deepEqual(presets.at(-1), { name: 'Page Saved', category: 'User', rating: 1 });
+});
+
+test('a snapshot like the one before resolves with the value parsed for it, not parsed again', async (t) => {
+  const { view } = await pollingPage(t, 'fixtures/poll.html?poll=off');
+  const seen = await view.page.evaluate(async () => {
+    const first = await window.call('snapshot');
+    const parse = JSON.parse;
+    let parses = 0;
+    JSON.parse = (...args) => { parses += 1; return parse(...args); };
+    try {
+      const again = await window.call('snapshot');
+      return { same: again === first, parses };
+    } finally {
+      JSON.parse = parse;
+    }
+  });
+  assert.deepEqual(seen, { same: true, parses: 0 });
 });

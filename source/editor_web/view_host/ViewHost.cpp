@@ -1,5 +1,9 @@
 #include "ViewHost.h"
+#include "PageSocketRequest.h"
+#include <cstdio>
 #include <cstring>
+#include <gio/gunixfdlist.h>
+#include <unistd.h>
 #include <string>
 #include <utility>
 
@@ -24,6 +28,15 @@ gboolean keepPlug (GtkWidget* plug, GdkEvent*, gpointer)
     return TRUE;
 }
 
+// Beside the helper, a folder of its own: WebKit loads every module in it into each web process.
+std::string extensionFolder()
+{
+    char program[4096];
+    const auto length = readlink ("/proc/self/exe", program, sizeof (program) - 1);
+    const std::string path (program, length > 0 ? static_cast<std::size_t> (length) : 0);
+    return path.substr (0, path.rfind ('/') + 1) + MARIVELT_PAGE_EXTENSION_FOLDER;
+}
+
 bool isUnderResourceRoot (const char* uri)
 {
     const auto rootLength = std::strlen (ViewHost::resourceRoot);
@@ -32,12 +45,19 @@ bool isUnderResourceRoot (const char* uri)
 }
 } // namespace
 
-ViewHost::ViewHost (int socketToEditor, const char* userDataFolder, std::function<void()> onChannelClosed)
-    : link (socketToEditor, [this] (const ViewFrame& frame) { handleFrame (frame); }, std::move (onChannelClosed))
+ViewHost::ViewHost (int socketToEditor, int pageSocketToEditor, const char* userDataFolder, std::function<void()> onChannelClosed)
+    : link (socketToEditor, [this] (const ViewFrame& frame) { handleFrame (frame); }, std::move (onChannelClosed)),
+      pageSocket (pageSocketToEditor)
 {
     auto* dataManager = createDataManager (userDataFolder);
     auto* context = webkit_web_context_new_with_website_data_manager (dataManager);
     g_object_unref (dataManager);
+
+    const auto extensions = extensionFolder();
+    webkit_web_context_set_web_extensions_directory (context, extensions.c_str());
+    // The sandbox, where it is on, mounts only what it is told of (and refuses what is not there).
+    if (g_file_test (extensions.c_str(), G_FILE_TEST_IS_DIR))
+        webkit_web_context_add_path_to_sandbox (context, extensions.c_str(), TRUE);
 
     webkit_web_context_register_uri_scheme (context, "juce", serveRequest, this, nullptr);
     // Secure, so module scripts and storage work; CORS-enabled, so fetch() and canvas reads do.
@@ -46,8 +66,6 @@ ViewHost::ViewHost (int socketToEditor, const char* userDataFolder, std::functio
     webkit_security_manager_register_uri_scheme_as_cors_enabled (security, "juce");
 
     userContent = webkit_user_content_manager_new();
-    g_signal_connect (userContent, "script-message-received::__JUCE__", G_CALLBACK (postPageMessage), this);
-    webkit_user_content_manager_register_script_message_handler (userContent, "__JUCE__");
 
     auto* settings = webkit_settings_new();
     webkit_settings_set_hardware_acceleration_policy (settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
@@ -60,6 +78,8 @@ ViewHost::ViewHost (int socketToEditor, const char* userDataFolder, std::functio
     g_object_unref (settings);
     g_object_unref (context);
     g_signal_connect (view, "decide-policy", G_CALLBACK (decidePolicy), nullptr);
+    g_signal_connect (view, "user-message-received", G_CALLBACK (handOverPageSocket), this);
+    g_signal_connect (view, "load-changed", G_CALLBACK (pageLoadChanged), this);
     g_signal_connect (view, "destroy", G_CALLBACK (gtk_widget_destroyed), &view);
 
     plug = gtk_plug_new (0);
@@ -80,6 +100,8 @@ ViewHost::~ViewHost()
     if (plug != nullptr)
         gtk_widget_destroy (plug);
     g_object_unref (userContent);
+    if (pageSocket >= 0)
+        ::close (pageSocket);
 }
 
 void ViewHost::close (std::function<void()> done)
@@ -143,13 +165,6 @@ void ViewHost::handleFrame (const ViewFrame& frame)
         case ViewFrame::Kind::navigate:
             webkit_web_view_load_uri (view, std::string (reader.rest()).c_str());
             break;
-        case ViewFrame::Kind::evaluate:
-        {
-            const auto script = reader.rest();
-            webkit_web_view_evaluate_javascript (view, script.data(), static_cast<gssize> (script.size()),
-                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
-            break;
-        }
         case ViewFrame::Kind::resourceFound:
         {
             const auto requestId = reader.u32();
@@ -167,6 +182,7 @@ void ViewHost::handleFrame (const ViewFrame& frame)
             if (const auto requestId = reader.u32())
                 answerRequest (*requestId, nullptr, nullptr);
             break;
+        case ViewFrame::Kind::evaluate:
         case ViewFrame::Kind::plugWindow:
         case ViewFrame::Kind::resourceRequest:
         case ViewFrame::Kind::pageMessage:
@@ -224,17 +240,30 @@ void ViewHost::serveRequest (WebKitURISchemeRequest* request, gpointer self)
     host.link.send (ViewFrameWriter (ViewFrame::Kind::resourceRequest, 4 + path.size()).u32 (requestId).bytes (path).finish());
 }
 
-void ViewHost::postPageMessage (WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self)
+// Each web process that shows the page asks once, as the page is created: a process WebKit starts
+// again after a crash asks again.
+gboolean ViewHost::handOverPageSocket (WebKitWebView*, WebKitUserMessage* message, gpointer self)
 {
-    auto* value = webkit_javascript_result_get_js_value (message);
-    if (! jsc_value_is_string (value))
+    if (std::strcmp (webkit_user_message_get_name (message), PageSocketRequest::name) != 0)
+        return FALSE;
+    auto& host = *static_cast<ViewHost*> (self);
+    host.pageSocketAsked = true;
+    auto* descriptors = g_unix_fd_list_new();
+    if (host.pageSocket >= 0)
+        g_unix_fd_list_append (descriptors, host.pageSocket, nullptr);
+    webkit_user_message_send_reply (message, webkit_user_message_new_with_fd_list (PageSocketRequest::name, nullptr, descriptors));
+    g_object_unref (descriptors);
+    return TRUE;
+}
+
+// The extension asks as the page is created, long before a page has loaded.
+void ViewHost::pageLoadChanged (WebKitWebView* view, WebKitLoadEvent event, gpointer self)
+{
+    auto& host = *static_cast<ViewHost*> (self);
+    if (event != WEBKIT_LOAD_FINISHED || host.pageSocketAsked || ! isUnderResourceRoot (webkit_web_view_get_uri (view)))
         return;
-    char* text = jsc_value_to_string (value);
-    const std::string_view payload (text);
-    // Anything longer than the editor accepts would break the channel for every later call.
-    if (payload.size() <= ViewFrameLimits::toEditor)
-        static_cast<ViewHost*> (self)->link.send (ViewFrameWriter (ViewFrame::Kind::pageMessage, payload.size()).bytes (payload).finish());
-    g_free (text);
+    host.pageSocketAsked = true; // said once
+    std::fprintf (stderr, "marivelt-view: the page's extension did not load from %s: the page has no native function\n", extensionFolder().c_str());
 }
 
 gboolean ViewHost::decidePolicy (WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer)

@@ -9,12 +9,14 @@
 
 // The web view in a plug window that the editor embeds. Every request under the resource root goes to
 // the editor, and every request gets an answer: the editor's bytes, or an error that the page sees as
-// a failed load.
+// a failed load. The page's calls do not pass here: the page's extension in WebKit's web process
+// asks for the socket to the editor, and carries them itself.
 class ViewHost
 {
 public:
     // userDataFolder: where the page's local storage lives; null keeps nothing on disk.
-    ViewHost (int socketToEditor, const char* userDataFolder, std::function<void()> onChannelClosed);
+    // pageSocket: the page's socket to the editor, handed to the page's extension; -1 for none.
+    ViewHost (int socketToEditor, int pageSocket, const char* userDataFolder, std::function<void()> onChannelClosed);
     ~ViewHost();
 
     // Leaves the page as a browser leaves it, so that its pagehide handlers run and what they store
@@ -29,13 +31,16 @@ private:
     void failRequest (WebKitURISchemeRequest* request);
 
     static void serveRequest (WebKitURISchemeRequest* request, gpointer self);
-    static void postPageMessage (WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer self);
+    static gboolean handOverPageSocket (WebKitWebView*, WebKitUserMessage* message, gpointer self);
+    static void pageLoadChanged (WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean decidePolicy (WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer);
     static void closingLoadChanged (WebKitWebView*, WebKitLoadEvent event, gpointer self);
     void letGoOfView();
     void dropPendingRequests();
 
     HostLink link;
+    int pageSocket;
+    bool pageSocketAsked = false;
     WebKitUserContentManager* userContent = nullptr;
     WebKitWebView* view = nullptr;
     GtkWidget* plug = nullptr;

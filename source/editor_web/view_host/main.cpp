@@ -1,12 +1,15 @@
 // The web-view helper program: shows the editor's page in a plug window that the editor embeds, and
-// carries the page's requests and calls to the editor over the channel it inherits. It ends when the
-// channel closes or the editor's process goes away.
+// carries the page's requests to the editor over the channel it inherits; the page's calls go over
+// the page socket it inherits too, which it hands to the page's extension. It ends when the channel
+// closes or the editor's process goes away.
 #include "ViewHost.h"
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@ namespace
 struct Arguments
 {
     int channel = -1;
+    int page = -1;
     const char* userDataFolder = nullptr;
 };
 
@@ -26,18 +30,32 @@ Arguments parse (int argc, char** argv)
         const std::string_view argument (argv[i]);
         if (argument.starts_with ("--channel="))
             arguments.channel = std::atoi (argv[i] + std::strlen ("--channel="));
+        else if (argument.starts_with ("--page="))
+            arguments.page = std::atoi (argv[i] + std::strlen ("--page="));
         else if (argument.starts_with ("--data="))
             arguments.userDataFolder = argv[i] + std::strlen ("--data=");
     }
     return arguments;
 }
 
-// Only the channel may stay open: anything else inherited from a host is not ours to hold.
-void closeInheritedDescriptors (int channel)
+// Only the channel and the page socket may stay open: anything else inherited from a host is not
+// ours to hold.
+void closeInheritedDescriptors (int channel, int page)
 {
-    if (channel > 3)
-        close_range (3, static_cast<unsigned> (channel - 1), 0);
-    close_range (static_cast<unsigned> (channel + 1), ~0U, 0);
+    unsigned from = 3;
+    for (const int kept : { std::min (channel, page), std::max (channel, page) })
+    {
+        if (kept < 3)
+            continue;
+        if (static_cast<unsigned> (kept) > from)
+            close_range (from, static_cast<unsigned> (kept - 1), 0);
+        from = static_cast<unsigned> (kept) + 1;
+    }
+    close_range (from, ~0U, 0);
+    // Nor may WebKit's processes inherit them: the page socket reaches the web process by hand.
+    for (const int kept : { channel, page })
+        if (kept >= 3)
+            fcntl (kept, F_SETFD, FD_CLOEXEC);
 }
 
 // WebKit's web and network processes are the helper's only children.
@@ -137,8 +155,11 @@ int main (int argc, char** argv)
     const auto arguments = parse (argc, argv);
     if (arguments.channel < 3)
         return 2;
-    closeInheritedDescriptors (arguments.channel);
+    closeInheritedDescriptors (arguments.channel, arguments.page);
     std::signal (SIGPIPE, SIG_IGN);
+    // WebKit's processes inherit this: one garbage-collection marker thread, not seven that wake
+    // about 130 times a second each on an idle page without collecting.
+    setenv ("JSC_numberOfGCMarkers", "1", 1);
 
     // The plug is an X window: the embedding editor speaks XEmbed only.
     gdk_set_allowed_backends ("x11");
@@ -148,7 +169,7 @@ int main (int argc, char** argv)
     MainLoop mainLoop;
     g_timeout_add_seconds (1, MainLoop::checkParent, &mainLoop);
     {
-        ViewHost host (arguments.channel, arguments.userDataFolder, [&mainLoop] { mainLoop.leave(); });
+        ViewHost host (arguments.channel, arguments.page >= 3 ? arguments.page : -1, arguments.userDataFolder, [&mainLoop] { mainLoop.leave(); });
         mainLoop.host = &host;
         if (! mainLoop.ended)
             g_main_loop_run (mainLoop.loop);

@@ -1,16 +1,22 @@
 // Drives the real editor, the real helper program and a test page under a display:
 //   1. the page calls the native function, shows the reply and reports what it shows;
-//      a missing file fails as a load error; closing the editor ends its helper;
+//      a missing file fails as a load error; no socket of the program, the helper or WebKit's
+//      processes listens or has a name; closing the editor ends its helper;
 //   2. a second editor finds the first one's local storage, also what the first page stored as it
-//      was left when its editor closed; killing its helper leaves the editor
-//      alive, showing its background, until it is closed.
+//      was left when its editor closed; ten more editors open, reach the program and close,
+//      leaving no descriptor and no process behind; killing the last one's helper leaves the
+//      editor alive, showing its background, until it is closed.
 // Usage: RoundTripProbe <helper program> <test page folder> [<screenshot folder>]
 // Prints one line per check and exits 0 when all pass.
 #include "editor_web/Editor.h"
 #include "editor_web/HelperProcessChannel.h"
 #include "processor/TolvarinProcessor.h"
 #include <csignal>
+#include <dirent.h>
+#include <fstream>
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -24,6 +30,7 @@ public:
         : helper (std::move (helperChannel)), testPages (std::move (pageFolder))
     {
         helper->onFrame = [this] (const ViewFrame& frame) { fromHelper (frame); };
+        helper->onPageFrame = [this] (const ViewFrame& frame) { fromPage (frame); };
         helper->onClosed = [this] { closed = true; if (onClosed) onClosed(); };
     }
 
@@ -39,9 +46,12 @@ public:
         helper->send (std::move (wireBytes));
     }
 
+    void sendToPage (std::string wireBytes) override { helper->sendToPage (std::move (wireBytes)); }
+
     pid_t helperProcess() const { return helper->getProcessId(); }
 
     juce::Array<juce::var> shown; // arguments of the page's "shown" call, once it came
+    int pageMessages = 0;
     bool closed = false;
 
 private:
@@ -63,19 +73,107 @@ private:
                 return;
             }
         }
+        if (onFrame)
+            onFrame (frame);
+    }
+
+    void fromPage (const ViewFrame& frame)
+    {
         if (frame.kind == ViewFrame::Kind::pageMessage)
         {
+            ++pageMessages;
             const auto event = juce::JSON::parse (juce::String::fromUTF8 (frame.payload.data(), static_cast<int> (frame.payload.size())));
             if (const auto* params = event["payload"]["params"].getArray(); params != nullptr && params->size() == 5 && (*params)[0] == juce::var ("shown"))
                 shown = *params;
         }
-        if (onFrame)
-            onFrame (frame);
+        if (onPageFrame)
+            onPageFrame (frame);
     }
 
     std::unique_ptr<HelperProcessChannel> helper;
     juce::File testPages;
 };
+
+std::vector<std::string> entriesOf (const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (auto* directory = opendir (folder.c_str()))
+    {
+        while (auto* entry = readdir (directory))
+            if (entry->d_name[0] != '.')
+                names.emplace_back (entry->d_name);
+        closedir (directory);
+    }
+    return names;
+}
+
+// A process gone, or a zombie that only its new parent has still to reap.
+bool processEnded (pid_t process)
+{
+    std::ifstream stat ("/proc/" + std::to_string (process) + "/stat");
+    std::string line;
+    if (! std::getline (stat, line))
+        return true;
+    const auto fields = line.rfind (')');
+    return fields != std::string::npos && line.compare (fields, 3, ") Z") == 0;
+}
+
+// The process and all its descendants.
+std::vector<pid_t> processTree (pid_t root)
+{
+    std::vector<pid_t> tree { root };
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        for (const auto& task : entriesOf ("/proc/" + std::to_string (tree[i]) + "/task"))
+        {
+            std::ifstream children ("/proc/" + std::to_string (tree[i]) + "/task/" + task + "/children");
+            for (pid_t child; children >> child;)
+                tree.push_back (child);
+        }
+    return tree;
+}
+
+// Sockets of these processes that listen, or that have a name another process could connect to.
+std::vector<std::string> reachableSockets (const std::vector<pid_t>& processes)
+{
+    std::set<std::string> inodes;
+    for (const auto process : processes)
+    {
+        const auto folder = "/proc/" + std::to_string (process) + "/fd/";
+        for (const auto& descriptor : entriesOf (folder))
+        {
+            char target[256] {};
+            if (readlink ((folder + descriptor).c_str(), target, sizeof (target) - 1) > 0 && std::string_view (target).starts_with ("socket:["))
+                inodes.insert (std::string (target + 8, std::strlen (target) - 9));
+        }
+    }
+    std::vector<std::string> reachable;
+    std::ifstream table ("/proc/net/unix");
+    std::string line;
+    std::getline (table, line);
+    while (std::getline (table, line))
+    {
+        std::istringstream fields (line);
+        std::string slot, references, protocol, flags, type, state, inode, path;
+        fields >> slot >> references >> protocol >> flags >> type >> state >> inode >> path;
+        const bool listening = (std::stoul (flags, nullptr, 16) & 0x10000) != 0;
+        if (inodes.count (inode) != 0 && (listening || ! path.empty()))
+            reachable.push_back (line);
+    }
+    for (const auto& inet : { "/proc/net/tcp", "/proc/net/tcp6" })
+    {
+        std::ifstream tcp (inet);
+        std::getline (tcp, line);
+        while (std::getline (tcp, line))
+        {
+            std::istringstream fields (line);
+            std::string slot, local, remote, state, queues, timer, retransmits, user, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> user >> timeout >> inode;
+            if (inodes.count (inode) != 0 && state == "0A")
+                reachable.push_back (line);
+        }
+    }
+    return reachable;
+}
 
 class Probe : private juce::Timer
 {
@@ -163,6 +261,15 @@ private:
             case 0:
                 if (! roundTripChecked ("[null,null]"))
                     return;
+                {
+                    std::vector<pid_t> processes { getpid() };
+                    for (const auto process : processTree (link->helperProcess()))
+                        processes.push_back (process);
+                    const auto reachable = reachableSockets (processes);
+                    check (processes.size() > 2 && reachable.empty(),
+                           "no socket of the program, its helper or WebKit's " + juce::String (processes.size() - 2)
+                               + " processes listens or has a name" + (reachable.empty() ? "" : ": " + reachable.front()));
+                }
                 phase = 1;
                 phaseStart = juce::Time::getMillisecondCounter();
                 return;
@@ -180,6 +287,24 @@ private:
             case 2:
                 if (! roundTripChecked (R"(["stored","left"])"))
                     return;
+                descriptorsOpen = entriesOf ("/proc/self/fd").size();
+                reopen();
+                phase = 4;
+                return;
+            case 4:
+                if (link->pageMessages == 0 || ! std::all_of (closedProcesses.begin(), closedProcesses.end(), processEnded))
+                    return;
+                if (++reopened < reopenings)
+                {
+                    reopen();
+                    return;
+                }
+                {
+                    const auto descriptors = entriesOf ("/proc/self/fd").size();
+                    check (descriptors == descriptorsOpen, "after " + juce::String (reopenings) + " editors opened, reached the program and closed, the program holds "
+                               + juce::String (descriptors) + " descriptors, as before (" + juce::String (descriptorsOpen) + "), and their "
+                               + juce::String (endedProcesses) + " helpers and WebKit processes ended");
+                }
                 helperKilled = link->helperProcess();
                 kill (helperKilled, SIGKILL);
                 phase = 3;
@@ -201,6 +326,15 @@ private:
         }
     }
 
+    // Closes the editor and opens another; its helper and WebKit's processes must end.
+    void reopen()
+    {
+        closedProcesses = processTree (link->helperProcess());
+        endedProcesses += static_cast<int> (closedProcesses.size());
+        closeEditor();
+        openEditor();
+    }
+
     void finish()
     {
         stopTimer();
@@ -216,6 +350,11 @@ private:
     RoundTripChannel* link = nullptr;
     int phase = 0;
     pid_t helperKilled = 0;
+    static constexpr int reopenings = 10;
+    int reopened = 0;
+    int endedProcesses = 0;
+    std::size_t descriptorsOpen = 0;
+    std::vector<pid_t> closedProcesses;
     juce::uint32 phaseStart = 0;
 };
 } // namespace

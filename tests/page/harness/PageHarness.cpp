@@ -92,6 +92,8 @@ public:
             forward (*frame);
     }
 
+    void sendToPage (std::string wireBytes) override { send (std::move (wireBytes)); }
+
     void requestResource (std::uint32_t seq, const juce::String& path)
     {
         onFrame (ViewFrame { ViewFrame::Kind::resourceRequest, ViewFrameWriter (ViewFrame::Kind::resourceRequest).u32 (seq).bytes (path.toStdString()).finish().substr (ViewFrameDecoder::headerSize) });
@@ -102,7 +104,7 @@ public:
         const auto invocation = juce::JSON::parse (message);
         if (invocation["eventId"] == juce::var ("__juce__invoke"))
             log.add ("call", invocation["payload"]);
-        onFrame (ViewFrame { ViewFrame::Kind::pageMessage, message.toStdString() });
+        onPageFrame (ViewFrame { ViewFrame::Kind::pageMessage, message.toStdString() });
     }
 
     bool dropNextCompletion = false;
