@@ -383,3 +383,23 @@ test('the program\'s preset box: no border, 21 px text in its amber, an overlong
   await view.page.evaluate(() => { document.querySelector('.control.preset select').selectedOptions[0].textContent = 'Pad 1'; });
   assert.ok((await arrows()).every((shot, i) => shot.equals(besideOverlong[i])), 'the overlong name reaches under an arrow');
 });
+
+test('the browser draws in Instrument Serif and IBM Plex Mono from the page archive', async (t) => {
+  const view = await openOnUserPreset(t);
+  await openBrowser(view);
+  await view.page.evaluate(() => document.fonts.ready);
+  const type = await view.page.evaluate(() => {
+    const family = (selector) => getComputedStyle(document.querySelector(selector)).fontFamily;
+    const face = (name) => [...document.fonts].find((font) => font.family.replace(/"/g, '') === name)?.status ?? 'not declared';
+    return {
+      title: family('.browser-title'), chip: family('.browser-chip .chip-name'), count: family('.browser-chip .chip-count'),
+      serif: face('InstrumentSerif'), mono: face('IBM Plex Mono'),
+    };
+  });
+  assert.deepEqual(type, {
+    title: 'InstrumentSerif, Georgia, serif', chip: 'InstrumentSerif, Georgia, serif', count: '"IBM Plex Mono", ui-monospace, monospace',
+    serif: 'loaded', mono: 'loaded',
+  });
+  await mkdir(screenshots, { recursive: true });
+  await view.page.screenshot({ path: screenshots + 'preset-browser-type.png' });
+});
