@@ -384,6 +384,25 @@ test('the program\'s preset box: no border, 21 px text in its amber, an overlong
   assert.ok((await arrows()).every((shot, i) => shot.equals(besideOverlong[i])), 'the overlong name reaches under an arrow');
 });
 
+test('the browser opens with its chosen chip whole in the rail at every window size', async (t) => {
+  const view = await openOnUserPreset(t);
+  for (const [width, height] of [[1024, 383], [1280, 478], [1840, 687], [2048, 765]]) {
+    await view.page.setViewportSize({ width, height });
+    await openBrowser(view);
+    await view.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => document.fonts.ready.then(() => requestAnimationFrame(resolve)))));
+    const seen = await view.page.evaluate(() => {
+      const chip = document.querySelector('.browser-chip.current').getBoundingClientRect();
+      const rail = document.querySelector('.browser-rail').getBoundingClientRect();
+      return { chip: document.querySelector('.browser-chip.current .chip-name').textContent,
+        inside: chip.top >= rail.top - 0.5 && chip.bottom <= rail.bottom + 0.5, instrumentScroll: document.getElementById('instrument').scrollTop };
+    });
+    assert.deepEqual(seen, { chip: 'User', inside: true, instrumentScroll: 0 }, `${width} x ${height}`);
+    if (width === 1280) await view.page.screenshot({ path: screenshots + 'preset-browser-user-chip.png' });
+    await view.page.keyboard.press('Escape');
+    await view.until(() => document.querySelector('.preset-browser').hidden);
+  }
+});
+
 test('the browser draws in Instrument Serif and IBM Plex Mono from the page archive', async (t) => {
   const view = await openOnUserPreset(t);
   await openBrowser(view);
