@@ -357,6 +357,7 @@ async function openOnUserPreset(t) {
   });
   await view.open('marivelt-live.html?design=3');
   await view.until((name) => document.querySelector('.control.preset select').selectedOptions[0]?.textContent === name, OVERLONG, 30000);
+  await view.uncovered();
   return view;
 }
 

@@ -75,6 +75,11 @@ export class View {
     }
   }
 
+  // Waits until the start page has taken away its cover and shows the face.
+  uncovered(timeout = 60000) {
+    return this.until(() => !document.documentElement.classList.contains('face-pending'), undefined, timeout);
+  }
+
   // Opens a path under the resource root ("fixtures/..." for the test pages), or the editor's start page.
   async open(path) {
     await this.page.goto(path === undefined ? this.startUrl : root + path);
