@@ -144,7 +144,8 @@
     }, true);
   }
 
-  fetch(ATLAS)
+  // The face is covered until the switch has moved and the sheets its decals cut are at hand.
+  const decorated = fetch(ATLAS)
     .then((response) => {
       if (!response.ok) throw new Error("Cannot load " + ATLAS);
       return response.json();
@@ -154,8 +155,11 @@
       decorateFaceLabels(atlas);
       giveDecal(atlas, closeButton, "main:MAIN CONTROLS", "MAIN CONTROLS");
       mountViewSwitch(atlas);
+      const sheets = new Set(Object.values(atlas).map((entry) => ATLAS_FOLDER + entry.file));
+      return Promise.allSettled([...sheets].map((sheet) => Object.assign(new Image(), { src: sheet }).decode()));
     })
     .catch(() => {
       // Without the atlas the labels keep their incised lettering and the switch its place.
     });
+  window.MariveltView.holdCover(decorated);
 })();

@@ -43,6 +43,9 @@
     if (DECALS[name]) plaque.replaceChildren(decal(name, DECALS[name]));
   }
 
+  const GLIDE_ART = ["assets/hardware/switch-off.png", "assets/hardware/switch-on.png"];
+  window.MariveltView.holdCover(Promise.allSettled([SHEET.href, ...GLIDE_ART].map((src) => Object.assign(new Image(), { src }).decode())));
+
   const glide = document.querySelector('.control[data-control="Glide"]');
   if (glide) {
     glide.classList.add("ferrowen-glide");

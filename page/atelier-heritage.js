@@ -4,4 +4,5 @@
 
   if (document.getElementById("instrument").dataset.design !== "3") return;
   document.querySelectorAll(".control.knob").forEach((knob) => window.HeritageKnob.mount(knob, knob));
+  window.MariveltView.holdCover(window.HeritageKnob.ready);
 })();

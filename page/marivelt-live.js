@@ -917,12 +917,34 @@
   setUpUtilityBar();
   installPageHandlers();
   repaint();
-  window.MariveltArt.load(design.metal).then(() => {
+  const artLoaded = window.MariveltArt.load(design.metal).then(() => {
     nodes.forEach((node) => { node.painted = null; });
     repaint();
   }, () => status("Using live-rendered controls" + STUDY));
 
+  // ---- Cover ----------------------------------------------------------------------------------------
+
+  // The page shows only its background until what the face shows at start stands in place: its
+  // images, fonts and control art, and whatever the later scripts hold it for (the processor's first
+  // snapshot, the moved view switch, the filmstrip knobs). So it never shows half-built and then
+  // rearranges. A face that takes longer than the limit shows as it stands.
+  const COVER_LIMIT_MS = 20000;
+  const coverHolds = [artLoaded];
+  const holdCover = (promise) => { coverHolds.push(Promise.resolve(promise).catch(() => {})); };
+  const pageLoaded = new Promise((resolve) => {
+    if (document.readyState === "complete") resolve();
+    else window.addEventListener("load", resolve, { once: true });
+  });
+  const uncover = () => document.documentElement.classList.remove("face-pending");
+  setTimeout(uncover, COVER_LIMIT_MS);
+  // Scripts, module ones too, have all run and asked for their holds by then.
+  document.addEventListener("DOMContentLoaded", () => {
+    // The frame after: knobs draw their filmstrip in the frame that follows its arrival.
+    Promise.all([pageLoaded, document.fonts.ready, ...coverHolds]).then(() => requestAnimationFrame(() => requestAnimationFrame(uncover)));
+  }, { once: true });
+
   window.MariveltView = {
+    holdCover,
     nodes: nodes.map(({ element, entry, isSwitch }) => ({ element, entry, isSwitch })),
     apply(values) {
       for (const [name, value] of Object.entries(values || {})) state.values[name] = faceValue(value);

@@ -748,4 +748,5 @@ async function start() {
   window.addEventListener("pagehide", release);
 }
 
-start();
+// The face stays covered until the first snapshot has filled the preset box and set the controls.
+window.MariveltView?.holdCover(start());

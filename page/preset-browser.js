@@ -25,6 +25,11 @@ function el(tag, { className, attrs, text } = {}, children = []) {
   children.forEach((child) => element.appendChild(child));
   return element;
 }
+// Scrolls what holds the element just far enough to show it whole, once the panel has its layout and
+// the fonts it asked for (which set the rows' heights) have come.
+const revealOnNextFrame = (element) => requestAnimationFrame(() => document.fonts.ready.then(() => {
+  if (element.isConnected) element.scrollIntoView({ block: "nearest", inline: "nearest" });
+}));
 const button = (className, text, attrs = {}) => el("button", { className, text, attrs: { type: "button", ...attrs } });
 
 export function createPresetBrowser(bridge) {
@@ -160,6 +165,7 @@ export function createPresetBrowser(bridge) {
   function renderRail() {
     const size = chipSize(browserCat);
     search.placeholder = "Search " + size + (size === 1 ? " patch in " : " patches in ") + browserCat;
+    let chosenChip = null;
     rail.replaceChildren(...chips().map((chip) => {
       const chosen = chip === browserCat;
       const chipButton = el("button", {
@@ -175,8 +181,10 @@ export function createPresetBrowser(bridge) {
         renderRail();
         renderList();
       });
+      if (chosen) chosenChip = chipButton;
       return chipButton;
     }));
+    if (chosenChip) revealOnNextFrame(chosenChip);
   }
 
   function renderList() {
@@ -222,7 +230,7 @@ export function createPresetBrowser(bridge) {
       if (chosen) currentRow = row;
       return row;
     }));
-    if (currentRow) requestAnimationFrame(() => currentRow.scrollIntoView({ block: "nearest", inline: "nearest" }));
+    if (currentRow) revealOnNextFrame(currentRow);
   }
 
   // The star is the player's own, kept by name: starring never edits a preset.

@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache libgtest-dev python3
     juce-modules-source juce-modules-source-data
     xvfb xauth openbox xdotool x11-utils wmctrl
-    libgtk-3-dev libwebkit2gtk-4.0-dev zip imagemagick
+    libgtk-3-dev libwebkit2gtk-4.0-dev libepoxy-dev zip imagemagick
     chromium nodejs
     libjack-jackd2-dev jackd2
     libexpat1-dev

@@ -36,7 +36,8 @@ add_custom_command(OUTPUT ${MARIVELT_PAGE_ART_STAMP}
 set(MARIVELT_PAGE_FONTS
     "PanelLabel.ttf=Archivo-Label.ttf"
     "assets/module-redesign/PanelLabel.ttf=Archivo-Label.ttf"
-    "assets/module-redesign/InstrumentSerif.ttf=Archivo-Value.ttf")
+    "assets/module-redesign/InstrumentSerif.ttf=InstrumentSerif-Regular.ttf"
+    "assets/module-redesign/IBMPlexMono.ttf=IBMPlexMono-Regular.ttf")
 
 set(MARIVELT_PAGE_ARCHIVE ${CMAKE_BINARY_DIR}/page/UI.zip)
 set(MARIVELT_PAGE_ARCHIVE_HEADER ${CMAKE_BINARY_DIR}/page/PageArchiveFile.h)

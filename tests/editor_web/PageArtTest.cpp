@@ -213,11 +213,18 @@ TEST (PageArt, LetteringAtlasesAgreeWithTheirSheets)
 
 TEST (PageArt, FontsAndDataStandUnderThePagesNames)
 {
-    for (const auto* font : { "PanelLabel.ttf", "assets/module-redesign/PanelLabel.ttf", "assets/module-redesign/InstrumentSerif.ttf" })
+    const std::pair<const char*, const char*> fonts[] { { "PanelLabel.ttf", "Archivo" },
+                                                        { "assets/module-redesign/PanelLabel.ttf", "Archivo" },
+                                                        { "assets/module-redesign/InstrumentSerif.ttf", "Instrument Serif" },
+                                                        { "assets/module-redesign/IBMPlexMono.ttf", "IBM Plex Mono" } };
+    for (const auto& [font, family] : fonts)
     {
         const auto bytes = entryBytes (font);
         ASSERT_GT (bytes.getSize(), 1000u) << font;
         EXPECT_EQ (juce::ByteOrder::bigEndianInt (bytes.getData()), 0x00010000u) << font; // TrueType outlines
+        const auto typeface = juce::Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getSize());
+        ASSERT_NE (typeface, nullptr) << font;
+        EXPECT_TRUE (typeface->getName().startsWith (family)) << font << " is " << typeface->getName(); // "Archivo SemiBold" may name its weight
     }
     EXPECT_EQ (entryBytes ("PanelLabel.ttf"), entryBytes ("assets/module-redesign/PanelLabel.ttf"));
 

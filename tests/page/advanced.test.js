@@ -336,6 +336,48 @@ test('a refresh that changes nothing touches no node of the panel', async (t) =>
   }), 0);
 });
 
+// The painted plates of the Synthesis and Modulation surfaces, as fractions of the panel: the surface's
+// seams at 24, 760, 1460 and 2024 of its 2048 units, each plate 6 in from them; from 70 to 660 of its
+// 682.67 units down.
+const PLATES = [[30, 754], [766, 1454], [1466, 2018]].map(([left, right]) => ({ left: left / 2048, right: right / 2048, top: 70 / 682.67, bottom: 660 / 682.67 }));
+
+test('the panels stand on their plates: every control whole on its plate, every detail area whole without scrolling', async (t) => {
+  const { view } = await openPanel(t);
+  await mkdir(screenshots, { recursive: true });
+  await run(view, () => Promise.all([window.HeritageKnob.ready, document.fonts.ready]));
+  for (const index of [0, 1]) {
+    await tab(view, index);
+    for (const side of ['front', 'detail']) {
+      if (side === 'detail') await run(view, () => document.querySelectorAll('#advanced .adv-more').forEach((button) => button.click()));
+      const problems = await run(view, (plates) => {
+        // Measured flat: the panel's perspective would bend the boxes.
+        const panel = document.getElementById('advanced');
+        panel.style.transform = 'none';
+        const outer = panel.getBoundingClientRect();
+        const within = (box, area) => box.left >= area.left - 0.5 && box.right <= area.right + 0.5 && box.top >= area.top - 0.5 && box.bottom <= area.bottom + 0.5;
+        const found = [];
+        document.querySelectorAll('#advanced .adv-panel').forEach((section, i) => {
+          const plate = plates[i];
+          const plateBox = { left: outer.left + plate.left * outer.width, right: outer.left + plate.right * outer.width,
+            top: outer.top + plate.top * outer.height, bottom: outer.top + plate.bottom * outer.height };
+          const shown = section.querySelector('.adv-detail:not([hidden])') || section.querySelector('.adv-front');
+          if (shown.scrollHeight > shown.clientHeight) found.push(`${section.dataset.panel}: its rows run past its area`);
+          shown.querySelectorAll('.adv-field, .adv-readout').forEach((cell) => {
+            const box = cell.getBoundingClientRect();
+            const name = `${section.dataset.panel} ${cell.closest('.adv-field').dataset.id}${cell.classList.contains('adv-readout') ? ' readout' : ''}`;
+            if (!within(box, plateBox)) found.push(`${name} off its plate`);
+            if (!within(box, shown.getBoundingClientRect())) found.push(`${name} cut by its area`);
+          });
+        });
+        panel.style.transform = '';
+        return found;
+      }, PLATES);
+      assert.deepEqual(problems, [], `tab ${index}, ${side}`);
+      if (side === 'detail') await view.page.screenshot({ path: `${screenshots}advanced-${['synthesis', 'modulation'][index]}-detail.png` });
+    }
+  }
+});
+
 test('screenshots of the three Advanced tabs and a rack detail face, lock off, to be looked at', async (t) => {
   const { view } = await openPanel(t);
   await mkdir(screenshots, { recursive: true });

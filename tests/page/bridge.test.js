@@ -5,6 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openEditor, sent, callCount, eventually } from './lib/editor.js';
 import { centreOf } from './lib/face.js';
+import { startHarness } from './lib/harness.js';
+import { openView, root } from './lib/view.js';
 
 const control = (name) => `[data-control="${name}"]`;
 const faceValue = (view, name) => view.page.evaluate((selector) => Number(document.querySelector(selector).getAttribute('aria-valuenow')), control(name));
@@ -407,4 +409,36 @@ test('the caption font option sets the rack\'s caption and value fonts, and only
     await view.until(() => window.Engine, undefined, 30000);
     assert.deepEqual(await fonts(view), { caption, value, switch: standard, others: [], bodyShown: true }, option);
   }
+});
+
+test('the start page shows only its background until the first snapshot has filled the face, then the face complete', async (t) => {
+  const harness = await startHarness(t, { pageOnly: true });
+  // The processor's first answer comes late, as it may in a loaded host.
+  const view = await openView(t, {
+    harness,
+    fakeNative: ([command]) => {
+      const snapshot = { values: {}, preset: 0, name: 'ONLY', level: 0, held: [], bend: 8192, mod: 0 };
+      if (command === 'snapshot') return snapshot;
+      if (command !== 'init') return null;
+      const init = { ...snapshot, parameters: [], moduleLabels: {}, effects: [], presets: [{ name: 'Only', category: 'Keys', rating: 0 }] };
+      return new Promise((resolve) => setTimeout(() => resolve(init), 2500));
+    },
+  });
+  await view.page.goto(root + 'marivelt-live.html?design=3', { waitUntil: 'commit' });
+  const seen = [];
+  for (let covered = true; covered;) {
+    const sample = await view.page.evaluate(() => ({
+      covered: document.documentElement.classList.contains('face-pending')
+        || getComputedStyle(document.body ?? document.documentElement).visibility === 'hidden',
+      preset: document.querySelector('.control.preset select')?.selectedOptions[0]?.textContent ?? null,
+      viewSwitchMoved: document.querySelector('.shared-view-toggle') !== null,
+      background: getComputedStyle(document.documentElement).backgroundColor,
+    }));
+    seen.push(sample);
+    covered = sample.covered;
+    await view.page.waitForTimeout(50);
+  }
+  assert.ok(seen.length > 10, 'the face showed before the first snapshot came');
+  assert.ok(seen.every((sample) => sample.background === 'rgb(16, 17, 15)'));
+  assert.deepEqual(seen.at(-1), { covered: false, preset: 'Only', viewSwitchMoved: true, background: 'rgb(16, 17, 15)' });
 });

@@ -2,12 +2,14 @@
 // processor and dispatcher.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { openEditor, presetSelect, sent, callCount, eventually } from './lib/editor.js';
 import { startHarness } from './lib/harness.js';
 import { openView } from './lib/view.js';
+
+const screenshots = process.env.MARIVELT_SCREENSHOTS || new URL('../../build/tests/screenshots/', import.meta.url).pathname;
 
 async function userFolder(t) {
   const folder = await mkdtemp(join(tmpdir(), 'marivelt-page-user-'));
@@ -336,4 +338,91 @@ test('opening on a preset outside the list or in "Init" lands on "Synth"', async
     assert.deepEqual(browser.rows, ['C', 'D']);
     assert.equal(browser.header, current ?? '');
   }
+});
+
+// A bank of two presets in each of the program's categories and "User", the current one the user
+// preset whose name is longer than the face's preset box.
+const OVERLONG = 'A user preset whose name runs well past the preset box';
+async function openOnUserPreset(t) {
+  const harness = await startHarness(t, { pageOnly: true });
+  const view = await openView(t, {
+    harness,
+    fakeNative: ([command]) => (command === 'init' || command === 'snapshot' ? {
+      values: {}, preset: 23, name: 'USER', level: 0, held: [], bend: 8192, mod: 0,
+      ...(command === 'init' ? {
+        parameters: [], moduleLabels: {}, effects: [],
+        presets: ['Init', 'Keys', 'Bass', 'Lead', 'Pad', 'Brass', 'Strings', 'Organ', 'Sequence', 'Synth', 'Texture', 'User']
+          .flatMap((category) => [1, 2].map((n) => ({
+            name: category === 'User' && n === 2 ? 'A user preset whose name runs well past the preset box' : category + ' ' + n, category, rating: 0,
+          }))),
+      } : {}),
+    } : null),
+  });
+  await view.open('marivelt-live.html?design=3');
+  await view.until((name) => document.querySelector('.control.preset select').selectedOptions[0]?.textContent === name, OVERLONG, 30000);
+  await view.uncovered();
+  return view;
+}
+
+test('the program\'s preset box: no border, 21 px text in its amber, an overlong name cut with an ellipsis before the arrows', async (t) => {
+  const view = await openOnUserPreset(t);
+  const style = await view.page.evaluate(() => {
+    const box = getComputedStyle(document.querySelector('.control.preset'));
+    const list = getComputedStyle(document.querySelector('.control.preset select'));
+    return { border: box.borderTopWidth + box.borderRightWidth + box.borderBottomWidth + box.borderLeftWidth,
+      size: list.fontSize, colour: list.color, overflow: list.textOverflow, wrap: list.whiteSpace };
+  });
+  assert.deepEqual(style, { border: '0px0px0px0px', size: '21px', colour: 'rgb(244, 211, 149)', overflow: 'ellipsis', wrap: 'nowrap' });
+
+  // The arrows look the same beside the overlong name as beside a short one (inside their edges, where
+  // the scaled boxes share a pixel).
+  const arrows = () => Promise.all(['previous', 'next'].map(async (which) => {
+    const box = await view.page.locator(`.control.preset .preset-step.${which}`).boundingBox();
+    return view.page.screenshot({ clip: { x: box.x + 2, y: box.y, width: box.width - 4, height: box.height } });
+  }));
+  await view.page.evaluate(() => document.fonts.ready);
+  const besideOverlong = await arrows();
+  await mkdir(screenshots, { recursive: true });
+  await view.page.locator('.control.preset').screenshot({ path: screenshots + 'preset-box-overlong.png' });
+  await view.page.evaluate(() => { document.querySelector('.control.preset select').selectedOptions[0].textContent = 'Pad 1'; });
+  assert.ok((await arrows()).every((shot, i) => shot.equals(besideOverlong[i])), 'the overlong name reaches under an arrow');
+});
+
+test('the browser opens with its chosen chip whole in the rail at every window size', async (t) => {
+  const view = await openOnUserPreset(t);
+  for (const [width, height] of [[1024, 383], [1280, 478], [1840, 687], [2048, 765]]) {
+    await view.page.setViewportSize({ width, height });
+    await openBrowser(view);
+    await view.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => document.fonts.ready.then(() => requestAnimationFrame(resolve)))));
+    const seen = await view.page.evaluate(() => {
+      const chip = document.querySelector('.browser-chip.current').getBoundingClientRect();
+      const rail = document.querySelector('.browser-rail').getBoundingClientRect();
+      return { chip: document.querySelector('.browser-chip.current .chip-name').textContent,
+        inside: chip.top >= rail.top - 0.5 && chip.bottom <= rail.bottom + 0.5, instrumentScroll: document.getElementById('instrument').scrollTop };
+    });
+    assert.deepEqual(seen, { chip: 'User', inside: true, instrumentScroll: 0 }, `${width} x ${height}`);
+    if (width === 1280) await view.page.screenshot({ path: screenshots + 'preset-browser-user-chip.png' });
+    await view.page.keyboard.press('Escape');
+    await view.until(() => document.querySelector('.preset-browser').hidden);
+  }
+});
+
+test('the browser draws in Instrument Serif and IBM Plex Mono from the page archive', async (t) => {
+  const view = await openOnUserPreset(t);
+  await openBrowser(view);
+  await view.page.evaluate(() => document.fonts.ready);
+  const type = await view.page.evaluate(() => {
+    const family = (selector) => getComputedStyle(document.querySelector(selector)).fontFamily;
+    const face = (name) => [...document.fonts].find((font) => font.family.replace(/"/g, '') === name)?.status ?? 'not declared';
+    return {
+      title: family('.browser-title'), chip: family('.browser-chip .chip-name'), count: family('.browser-chip .chip-count'),
+      serif: face('InstrumentSerif'), mono: face('IBM Plex Mono'),
+    };
+  });
+  assert.deepEqual(type, {
+    title: 'InstrumentSerif, Georgia, serif', chip: 'InstrumentSerif, Georgia, serif', count: '"IBM Plex Mono", ui-monospace, monospace',
+    serif: 'loaded', mono: 'loaded',
+  });
+  await mkdir(screenshots, { recursive: true });
+  await view.page.screenshot({ path: screenshots + 'preset-browser-type.png' });
 });

@@ -10,8 +10,8 @@ shots="${2:-}"
 helper_name="marivelt-view"
 background="#10110F"
 # Points of the face's art plane (2048 x 765) above the knobs of four enamel panels, and what each
-# panel's colour must satisfy as r g b: honey, oxide red, petrol and ivory. (The helper's bare plug
-# window, before the page paints, is the GTK theme's grey; the page's own background is the editor's.)
+# panel's colour must satisfy as r g b: honey, oxide red, petrol and ivory. (Before the page paints,
+# the helper's plug window and web view show the editor's background too.)
 panels=(
     "265 60 honey r>g+20&&g>b+20&&r>b+60"
     "613 60 oxide r>g+40&&r>b+40"

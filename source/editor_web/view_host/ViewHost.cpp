@@ -1,4 +1,5 @@
 #include "ViewHost.h"
+#include "GraphicsAcceleration.h"
 #include "PageSocketRequest.h"
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,20 @@ std::string extensionFolder()
     const auto length = readlink ("/proc/self/exe", program, sizeof (program) - 1);
     const std::string path (program, length > 0 ? static_cast<std::size_t> (length) : 0);
     return path.substr (0, path.rfind ('/') + 1) + MARIVELT_PAGE_EXTENSION_FOLDER;
+}
+
+// Where and for as long as the page does not paint, the plug and the view show the editor's
+// background: not the theme's grey, nor WebKit's white.
+constexpr const char* backgroundCss = "window { background-color: #10110f; }";
+constexpr GdkRGBA background { 0x10 / 255.0, 0x11 / 255.0, 0x0f / 255.0, 1.0 };
+
+void paintBackground (GtkWidget* plug, WebKitWebView* view)
+{
+    auto* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data (css, backgroundCss, -1, nullptr);
+    gtk_style_context_add_provider (gtk_widget_get_style_context (plug), GTK_STYLE_PROVIDER (css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref (css);
+    webkit_web_view_set_background_color (view, &background);
 }
 
 bool isUnderResourceRoot (const char* uri)
@@ -88,6 +103,8 @@ ViewHost::ViewHost (int socketToEditor, int pageSocketToEditor, const char* user
     // An embedder that goes away would otherwise take the page with it before its pagehide ran:
     // the plug stays, out of sight, until the channel closes.
     g_signal_connect (plug, "delete-event", G_CALLBACK (keepPlug), nullptr);
+    paintBackground (plug, view);
+    GraphicsAcceleration::choose (plug, view);
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
     gtk_widget_show_all (plug);
 

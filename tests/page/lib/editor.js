@@ -15,6 +15,7 @@ export async function openEditor(t, { userFolder, path, viewport, before } = {})
   await view.open(path);
   await view.until((select) => window.Engine && document.querySelector(select).options.length > 1
                               && document.getElementById('feedback').textContent.includes('dBFS'), presetSelect, 30000);
+  await view.uncovered();
   return { harness, view };
 }
 

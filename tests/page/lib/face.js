@@ -15,15 +15,18 @@ export async function openFace(t, { design = '3', viewport, before, unlocked = f
   return view;
 }
 
-// The face is built before the document has been parsed; images may still be loading after that.
+// The face is built before the document has been parsed, and shown once its start-up art is in place;
+// images may still be loading after that.
 export async function gotoFace(view, design = '3', page = 'marivelt-live.html') {
   const query = design === null ? '' : '?design=' + encodeURIComponent(design);
   await view.page.goto(root + page + query, { waitUntil: 'domcontentloaded', timeout: pageLoadPatience });
   await view.until(() => window.MariveltView !== undefined, undefined, 30000);
+  await view.uncovered();
 }
 export async function reloadFace(view) {
   await view.page.reload({ waitUntil: 'domcontentloaded', timeout: pageLoadPatience });
   await view.until(() => window.MariveltView !== undefined, undefined, 30000);
+  await view.uncovered();
 }
 
 // Puts a recording window.Engine in place, as the bridge does once it is ready.
@@ -57,6 +60,7 @@ export const drawCounts = (view) => view.page.evaluate(() => ({ ...window.drawCo
 export async function settle(view) {
   await view.page.evaluate(() => window.HeritageKnob.ready.catch(() => {}));
   await view.page.evaluate(() => document.fonts.ready);
+  await view.uncovered();
   // A loaded machine can take far longer than 30 s to fetch the face's images.
   await view.networkQuiet(500, 90000);
   await view.page.waitForTimeout(500);

@@ -77,6 +77,11 @@ export class View {
     }
   }
 
+  // Waits until the start page has taken away its cover and shows the face.
+  uncovered(timeout = 60000) {
+    return this.until(() => !document.documentElement.classList.contains('face-pending'), undefined, timeout);
+  }
+
   // Opens a path under the resource root ("fixtures/..." for the test pages), or the editor's start page,
   // once it has loaded. The load waits for the page's artwork, megabytes carried one resource at a time
   // through the harness and decoded by the browser: 22 to 35 s for the face on a machine loaded to 28.
