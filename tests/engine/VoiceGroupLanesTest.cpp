@@ -371,7 +371,8 @@ TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
     }
 }
 
-// The noise is drawn from each voice's juce::Random; the inline streams must draw the same numbers.
+// The noise is drawn from each voice's juce::Random; the inline streams must draw the same numbers, and
+// skip them as drawing would.
 TEST (RandomStream, DrawsWhatJuceRandomDraws)
 {
     const juce::int64 seeds[] { 0, 4660, 31 * 104729 + 4660, 0xffffffffffffLL, 12513025 };
@@ -389,6 +390,19 @@ TEST (RandomStream, DrawsWhatJuceRandomDraws)
             ASSERT_TRUE (sameBits (stream.nextFloat(), reference.nextFloat())) << "seed " << seed << ", draw " << i;
 
         EXPECT_EQ (stream.seed, reference.getSeed());
+    }
+
+    // A jump over any number of draws lands where drawing them does.
+    for (const int draws : { 0, 1, 2, 1023, 65539 })
+    {
+        juce::Random reference (seeds[2]);
+        RandomStream stream { seeds[2] };
+
+        for (int i = 0; i < draws; ++i)
+            reference.nextFloat();
+
+        stream.skip (draws);
+        EXPECT_EQ (stream.seed, reference.getSeed()) << draws << " draws";
     }
 
     juce::Random references[4] { juce::Random (seeds[1]), juce::Random (seeds[2]), juce::Random (seeds[3]), juce::Random (seeds[4]) };
