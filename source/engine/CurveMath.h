@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-// The powers and the tangent of the voice's pitch and cutoff controls, written once for plain
-// doubles and for Double4 lanes: worked out in double and rounded to float once, they come within
-// one float ulp of the C library's float functions, and the one-voice and four-lane routes get
-// the same bits from them.
+// The power of the voice's pitch control, written once for plain doubles and for lanes of doubles:
+// worked out in double and rounded to float once, it comes within one float ulp of the C library's
+// float function, and the one-voice and lane routes get the same bits from it.
 namespace curveMath
 {
 inline double clampLanes (double v, double lowest, double highest) noexcept { return std::clamp (v, lowest, highest); }
@@ -42,26 +41,6 @@ template <typename Doubles>
     const Doubles low = (pair (c[0], c[1]) + pair (c[2], c[3]) * f2) + (pair (c[4], c[5]) + pair (c[6], c[7]) * f2) * f4;
     const Doubles high = (pair (c[8], c[9]) + pair (c[10], c[11]) * f2) + Doubles (c[12]) * f4;
     return (low + high * f8) * powerOfTwo (whole);
-}
-
-// tan x for 0 <= x <= 1.2 (a cutoff up to 0.35 of the rate): the sine and cosine series to x^19 and
-// x^20, divided (relative error below 1e-15), summed in pairs of terms as exp2's.
-template <typename Doubles>
-[[gnu::always_inline]] inline Doubles tan (Doubles x) noexcept
-{
-    constexpr double s[] { 1.0, -1.0 / 6.0, 1.0 / 120.0, -1.0 / 5040.0, 1.0 / 362880.0, -1.0 / 39916800.0,
-                           1.0 / 6227020800.0, -1.0 / 1307674368000.0, 1.0 / 355687428096000.0,
-                           -1.0 / 121645100408832000.0 };
-    constexpr double c[] { 1.0, -1.0 / 2.0, 1.0 / 24.0, -1.0 / 720.0, 1.0 / 40320.0, -1.0 / 3628800.0,
-                           1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0,
-                           -1.0 / 6402373705728000.0, 1.0 / 2432902008176640000.0 };
-    const Doubles y = x * x, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
-    const auto pair = [y] (double low, double high) { return Doubles (low) + Doubles (high) * y; };
-    const Doubles sine = ((pair (s[0], s[1]) + pair (s[2], s[3]) * y2) + (pair (s[4], s[5]) + pair (s[6], s[7]) * y2) * y4)
-                         + pair (s[8], s[9]) * y8;
-    const Doubles cosine = ((pair (c[0], c[1]) + pair (c[2], c[3]) * y2) + (pair (c[4], c[5]) + pair (c[6], c[7]) * y2) * y4)
-                           + (pair (c[8], c[9]) + Doubles (c[10]) * y2) * y8;
-    return sine * x / cosine;
 }
 
 inline double toDouble (float v) noexcept { return v; }

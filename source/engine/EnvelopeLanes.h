@@ -4,8 +4,8 @@
 #include <juce_core/juce_core.h>
 
 // Envelopes side by side, one per lane of one voice group (Float4) or of two or four (Float8,
-// Float16): Envelope::next's stage machine lane by lane, bit for bit. Every stage's step is worked
-// out and each lane keeps its own stage's.
+// Float16): Envelope::next's stage machine lane by lane, bit for bit. Where the lanes' stages differ,
+// every stage's step is worked out and each lane keeps its own stage's.
 template <typename Lanes>
 struct EnvelopeLanes
 {
@@ -49,23 +49,57 @@ forcedinline Lanes EnvelopeLanes<Lanes>::next() noexcept
     const Lanes zero = 0.0f;
     const Lanes l = level;
 
-    // Mostly all lanes hold, or rest idle, in one stage; then only that stage's step runs.
+    // Mostly all lanes sit in one stage; then only that stage's step and ways out run, which is what
+    // the select chain below leaves in every lane of that stage.
     const float common = stage.lane (0);
 
     if (laneBits (stage == Lanes (common)) == (1 << Lanes::numLanes) - 1)
     {
-        if (common == static_cast<float> (Envelope::sustainStage))
+        switch (static_cast<int> (common))
         {
-            level = l + (sustain - l) * sustainCoefficient;
-            const Lanes toTail = linearTail & (sustain <= zero) & (level < tailStartLevel);
-            stage = select (toTail, static_cast<float> (Envelope::tailStage), stage);
-            return level;
-        }
-
-        if (common == static_cast<float> (Envelope::idleStage))
-        {
-            level = zero;
-            return level;
+            case Envelope::attackStage:
+            {
+                const Lanes stepped = l + (attackTarget - l) * attackCoefficient;
+                const Lanes toDecay = stepped >= 1.0f;
+                level = select (toDecay, 1.0f, stepped);
+                stage = select (toDecay, static_cast<float> (Envelope::decayStage), stage);
+                return level;
+            }
+            case Envelope::decayStage:
+            {
+                const Lanes stepped = l + (sustain - l) * decayCoefficient;
+                const Lanes toSustain = (absolute (stepped - sustain) < 0.0001f) | (stepped == l);
+                level = select (toSustain, sustain, stepped);
+                stage = select (toSustain, static_cast<float> (Envelope::sustainStage), stage);
+                return level;
+            }
+            case Envelope::sustainStage:
+            {
+                level = l + (sustain - l) * sustainCoefficient;
+                const Lanes toTail = linearTail & (sustain <= zero) & (level < tailStartLevel);
+                stage = select (toTail, static_cast<float> (Envelope::tailStage), stage);
+                return level;
+            }
+            case Envelope::releaseStage:
+            {
+                const Lanes stepped = l - l * releaseCoefficient;
+                const Lanes toTail = linearTail & (stepped < tailStartLevel);
+                const Lanes toIdle = andNot (linearTail, stepped < 0.00001f);
+                level = select (toIdle, zero, stepped);
+                stage = select (toTail, static_cast<float> (Envelope::tailStage), select (toIdle, static_cast<float> (Envelope::idleStage), stage));
+                return level;
+            }
+            case Envelope::tailStage:
+            {
+                const Lanes stepped = l - tailStep;
+                const Lanes toIdle = stepped <= zero;
+                level = select (toIdle, zero, stepped);
+                stage = select (toIdle, static_cast<float> (Envelope::idleStage), stage);
+                return level;
+            }
+            default:
+                level = zero;
+                return level;
         }
     }
 

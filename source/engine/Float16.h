@@ -125,5 +125,11 @@ inline Float16 select (Float16 mask, Float16 chosen, Float16 otherwise) noexcept
 inline Float16 absolute (Float16 v) noexcept { return _mm512_andnot_ps (_mm512_set1_ps (-0.0f), v.value); }
 inline Float16 clampLanes (Float16 v, Float16 low, Float16 high) noexcept { return _mm512_min_ps (high.value, _mm512_max_ps (low.value, v.value)); }
 
+// 2^n for whole numbers n of -126 to 127 in the lanes.
+inline Float16 powerOfTwo (Float16 n) noexcept
+{
+    return _mm512_castsi512_ps (_mm512_slli_epi32 (_mm512_add_epi32 (_mm512_cvttps_epi32 (n.value), _mm512_set1_epi32 (127)), 23));
+}
+
 // One bit per lane, lane 0 lowest.
 inline int laneBits (Float16 mask) noexcept { return mask.bits(); }

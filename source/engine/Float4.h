@@ -102,5 +102,11 @@ inline Float4 clampLanes (Float4 v, Float4 low, Float4 high) noexcept
     return _mm_min_ps (high.value, _mm_max_ps (low.value, v.value));
 }
 
+// 2^n for whole numbers n of -126 to 127 in the lanes.
+inline Float4 powerOfTwo (Float4 n) noexcept
+{
+    return _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (n.value), _mm_set1_epi32 (127)), 23));
+}
+
 // One bit per lane, lane 0 lowest.
 inline int laneBits (Float4 mask) noexcept { return _mm_movemask_ps (mask.value); }

@@ -104,5 +104,15 @@ inline Float8 select (Float8 mask, Float8 chosen, Float8 otherwise) noexcept
 inline Float8 absolute (Float8 v) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), v.value); }
 inline Float8 clampLanes (Float8 v, Float8 low, Float8 high) noexcept { return _mm256_min_ps (high.value, _mm256_max_ps (low.value, v.value)); }
 
+// 2^n for whole numbers n of -126 to 127 in the lanes; AVX has no 256-bit integer additions, so the
+// exponents are made in halves.
+inline Float8 powerOfTwo (Float8 n) noexcept
+{
+    const __m256i whole = _mm256_cvttps_epi32 (n.value);
+    const auto power = [] (__m128i w) { return _mm_slli_epi32 (_mm_add_epi32 (w, _mm_set1_epi32 (127)), 23); };
+    const __m128i low = power (_mm256_castsi256_si128 (whole)), high = power (_mm256_extractf128_si256 (whole, 1));
+    return _mm256_castsi256_ps (_mm256_insertf128_si256 (_mm256_castsi128_si256 (low), high, 1));
+}
+
 // One bit per lane, lane 0 lowest.
 inline int laneBits (Float8 mask) noexcept { return _mm256_movemask_ps (mask.value); }

@@ -6,4 +6,15 @@ namespace instructionSets
 {
 bool avxAvailable() noexcept;
 bool avx512Available() noexcept; // F and DQ
+
+enum class Widest
+{
+    sse2,
+    avx,
+    avx512
+};
+
+// Narrows what the checks above report, so that a bench can run each route on one processor; set it
+// before rendering, never during.
+void limitTo (Widest widest) noexcept;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CurveMath.h"
+#include "FilterCurves.h"
 #include "Float4.h"
 #include <algorithm>
 #include <array>
@@ -61,25 +61,20 @@ Lanes limitCutoff (Lanes cutoff, float ceiling) noexcept
     return select (cutoff < 8.0f, 8.0f, select (Lanes (ceiling) < cutoff, ceiling, cutoff));
 }
 
-// The coefficients that follow the cutoff control, for one filter or four lanes: the powers and the
-// tangent are worked out in double and rounded once (curveMath), so both forms give the same bits.
+// The coefficients that follow the cutoff control, for one filter or a vector of lanes, in single
+// precision (filterCurves), so both forms give the same bits.
 template <typename Floats, typename Doubles>
 [[gnu::always_inline]] inline void cutoffCoefficients (Floats cv, float sampleRate, bool revision3, Floats& g, Floats& outputGain) noexcept
 {
-    using curveMath::toDouble, curveMath::toFloat;
-    constexpr double log2Of900_6 = 9.814742628344947; // log2 of 900.6f
-    constexpr double log2Of10 = 3.321928094887362;
-
-    const Floats cutoff = limitCutoff (toFloat (curveMath::exp2 (toDouble (cv) * Doubles (log2Of900_6)) * Doubles (6.9)),
-                                       std::min (sampleRate * 0.35f, 18000.0f));
+    const Floats cutoff = limitCutoff (filterCurves::cutoffForControl (cv), std::min (sampleRate * 0.35f, 18000.0f));
 
     // The stages' corner sits 1.018 times above the nominal cutoff.
-    g = toFloat (curveMath::tan (toDouble (cutoff * 3.1415927f * 1.018f / sampleRate)));
+    g = filterCurves::tan<Floats, Doubles> (cutoff * 3.1415927f * 1.018f / sampleRate);
 
     // Makes up the passband loss the feedback causes, more at low cutoffs.
     const Floats ratio = cutoff / 430.0f;
     const Floats gainExponent = -(4.15f / (ratio * ratio + 1.0f) + 1.28f) / 20.0f; // a power of ten
-    outputGain = toFloat (curveMath::exp2 (toDouble (gainExponent) * Doubles (log2Of10)) * Doubles (revision3 ? 1.0 : 1.45));
+    outputGain = filterCurves::outputGainForExponent (gainExponent, revision3);
 }
 
 inline void LadderFilter::setControls (float cutoffCv, float resonance, bool useRevision3) noexcept

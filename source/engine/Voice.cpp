@@ -431,8 +431,15 @@ bool Voice::renderWith (const EngineParams& params, int numSamples, const float*
     float pitchOfA = pitchA, pitchOfB = pitchB, incA = incrementA, incB = incrementB;
     bool incrementsKnown = false;
 
+    // With the noise at 0 for the whole block nothing is drawn; the generator jumps over the draws it
+    // missed wherever its seed goes back to the voice.
+    const bool noiseOff = ramps.value[noiseRampIndex] == 0.0f && ramps.step[noiseRampIndex] == 0.0f;
+    int drawsMissed = 0;
+
     const auto storeRunningState = [&]
     {
+        noise.skip (drawsMissed);
+        drawsMissed = 0;
         oscA = a;
         oscB = b;
         filterEnv = filterLevels;
@@ -537,7 +544,14 @@ bool Voice::renderWith (const EngineParams& params, int numSamples, const float*
 
         const float mixedA = oscAOn ? rawA * ramps.value[mixARampIndex] : 0.0f;
         const float mixedB = oscBOn ? rawB * ramps.value[mixBRampIndex] : 0.0f;
-        const float n = (2.0f * noise.nextFloat() - 1.0f) * ramps.value[noiseRampIndex];
+        // A noise level of 0 gives +0, drawn or not.
+        const float noiseLevel = ramps.value[noiseRampIndex];
+        float n = 0.0f;
+
+        if (noiseOff)
+            ++drawsMissed;
+        else if (const float drawn = 2.0f * noise.nextFloat() - 1.0f; noiseLevel != 0.0f)
+            n = drawn * noiseLevel;
         const float filterInput = (n * noiseGain + mixedB + mixedA) * mixLevel;
 
         const int due = countdown;

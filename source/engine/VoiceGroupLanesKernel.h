@@ -92,6 +92,7 @@ namespace voiceGroupLanesKernel
 
         void setSeed (int lane, juce::int64 seed) noexcept { quads[(size_t) lane / 4].setSeed (lane % 4, seed); }
         juce::int64 getSeed (int lane) const noexcept { return quads[(size_t) lane / 4].getSeed (lane % 4); }
+        void skip (int lane, int draws) noexcept { setSeed (lane, RandomStream::jumpOver (draws).apply (getSeed (lane))); }
 
         Lanes nextFloat() noexcept
         {
@@ -258,6 +259,11 @@ namespace voiceGroupLanesKernel
             outputGainRows[q] = group.outputGain;
         }
 
+        // With the noise at 0 in every lane for the whole block nothing is drawn: a lane's generator
+        // jumps over the draws it missed wherever its seed goes back to its voice.
+        const bool noiseOff = (laneBits ((rampStep[noiseRampIndex] != zero) | (ramp[noiseRampIndex] != zero)) & activeBits) == 0;
+        std::array<int, numLanes> drawnUpTo {}; // the samples a lane's seed has drawn for
+
         bool incrementsKnown = false;
         ResonanceLanes<Lanes> resonanceLanes;
 
@@ -335,7 +341,9 @@ namespace voiceGroupLanesKernel
 
             const Lanes mixedA = oscAOn ? rawA * ramp[mixARampIndex] : zero;
             const Lanes mixedB = oscBOn ? rawB * ramp[mixBRampIndex] : zero;
-            const Lanes n = (2.0f * s.noise.nextFloat() - 1.0f) * ramp[noiseRampIndex];
+            // A noise level of 0 gives +0, drawn or not.
+            const Lanes noiseLevel = ramp[noiseRampIndex];
+            const Lanes n = noiseOff ? zero : andNot (noiseLevel == zero, (2.0f * s.noise.nextFloat() - 1.0f) * noiseLevel);
             const Lanes filterInput = (n * noiseGain + mixedB + mixedA) * mixLevel;
 
             Lanes cutoffCv = ramp[envAmountRampIndex] * fe * envelopeToCutoff + ramp[cutoffRampIndex] + ramp[driftCutoffRampIndex]
@@ -396,9 +404,13 @@ namespace voiceGroupLanesKernel
                     }
 
                     // The fade-out is over: the pending note enters over 1 ms within this block.
+                    if (noiseOff)
+                        s.noise.skip (lane, i + 1 - drawnUpTo[(size_t) lane]);
+
                     s.store (lane, voice);
                     voice.startPendingNote (p.sustain, 0.0f, voice.fadeInStep());
                     s.load (lane, voice);
+                    drawnUpTo[(size_t) lane] = i + 1;
                 });
             }
 
@@ -425,6 +437,10 @@ namespace voiceGroupLanesKernel
         forEachLane ((int) numLanes, activeBits, [&] (int lane)
         {
             auto& voice = *voices[(size_t) lane];
+
+            if (noiseOff)
+                s.noise.skip (lane, numSamples - drawnUpTo[(size_t) lane]);
+
             s.store (lane, voice);
             voice.pitchA = pitchA.lane (lane);
             voice.incrementA = incrementA.lane (lane);

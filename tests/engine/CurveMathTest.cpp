@@ -52,11 +52,11 @@ Floats cutoffCurve (Floats cv, bool wantGain)
 }
 } // namespace
 
-// The powers and the tangent are worked out in double and rounded once. Against the C library's
-// float functions that leaves at most one ulp; the increment's reference rounds once more; the
-// cutoff in Hz, rounded once instead of twice, moves the tangent and the gain that follow it by up
-// to four ulps (0.5 ppm, far below a cent or a hundredth of a decibel). The four-lane form gives
-// the one-lane bits.
+// The pitch's power is worked out in double and rounded once, the filter's curves in single precision
+// (their every float input is checked by the FilterCurveAccuracy bench). Against the C library's float
+// functions that leaves at most one ulp; the increment's reference rounds once more; the cutoff in
+// Hz, rounded once instead of twice, moves the tangent and the gain that follow it by a few ulps
+// (0.5 ppm, far below a cent or a hundredth of a decibel). The four-lane form gives the one-lane bits.
 TEST (CurveMath, WithinAnUlpOfTheLibraryAndTheSameInFourLanes)
 {
     using voiceSamplePath::phaseIncrement;
@@ -64,9 +64,15 @@ TEST (CurveMath, WithinAnUlpOfTheLibraryAndTheSameInFourLanes)
         { "2^x", -14.0f, 14.0f, 1, [] (float x) { return std::exp2 (x); },
           [] (float x) { return static_cast<float> (curveMath::exp2 (static_cast<double> (x))); },
           [] (Float4 x) { return toFloat (curveMath::exp2 (toDouble (x))); } },
+        { "6.9 x 900.6^cv", -0.05f, 1.15f, 1, [] (float cv) { return static_cast<float> (6.9L * std::pow (static_cast<long double> (900.6f), static_cast<long double> (cv))); },
+          [] (float cv) { return filterCurves::cutoffForControl (cv); },
+          [] (Float4 cv) { return filterCurves::cutoffForControl (cv); } },
+        { "10^x", -0.2716f, -0.064f, 1, [] (float x) { return std::pow (10.0f, x); },
+          [] (float x) { return filterCurves::outputGainForExponent (x, true); },
+          [] (Float4 x) { return filterCurves::outputGainForExponent (x, true); } },
         { "tan", 1.0e-5f, 1.12f, 1, [] (float x) { return std::tan (x); },
-          [] (float x) { return static_cast<float> (curveMath::tan (static_cast<double> (x))); },
-          [] (Float4 x) { return toFloat (curveMath::tan (toDouble (x))); } },
+          [] (float x) { return filterCurves::tan<float, double> (x); },
+          [] (Float4 x) { return filterCurves::tan<Float4, Double4> (x); } },
         { "phase increment", -40.0f, 200.0f, 2,
           [] (float pitch) { return std::min (std::exp2 ((pitch - 69.0f) * (1.0f / 12.0f)) * 440.0f / sampleRate, 0.45f); },
           [] (float pitch) { return phaseIncrement<float, double> (pitch, 1.0f, sampleRate); },

@@ -289,8 +289,9 @@ TEST (VoiceGroupLanes, FourGroupsEqualTheOneByOneLaneRouteBitForBit)
 }
 
 // Four envelopes run one by one and four lanes wide agree at every sample, through every stage and
-// its way out: together (the path for lanes sharing a stage) and apart, with and without the linear
-// tail, a long decay that stalls short of its sustain level, and a sustain of 0 that ends in the tail.
+// its way out: together (the path for lanes sharing a stage, with and without the linear tail) and
+// apart, with and without the linear tail, a long decay that stalls short of its sustain level, and
+// a sustain of 0 that ends in the tail.
 TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
 {
     struct Lane
@@ -307,6 +308,13 @@ TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
         { 0.002f, 0.01f, 0.0f, 0.01f, true, 100000 },
     };
 
+    const Lane togetherWithoutTail[4] {
+        { 0.002f, 0.01f, 0.3f, 0.01f, false, 100000 },
+        { 0.002f, 0.01f, 0.3f, 0.01f, false, 100000 },
+        { 0.002f, 0.01f, 0.3f, 0.01f, false, 100000 },
+        { 0.002f, 0.01f, 0.3f, 0.01f, false, 100000 },
+    };
+
     const Lane apart[4] {
         { 0.01f, 0.3f, 0.5f, 0.02f, true, 90000 },  // the decay stalls and snaps to sustain
         { 0.001f, 0.005f, 0.7f, 0.05f, false, 3000 }, // released early, no tail: straight to idle
@@ -314,9 +322,9 @@ TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
         { 0.003f, 0.01f, 0.3f, 0.03f, true, 20000 },
     };
 
-    for (const auto* lanes : { together, apart })
+    for (const auto* lanes : { together, togetherWithoutTail, apart })
     {
-        SCOPED_TRACE (lanes == together ? "together" : "apart");
+        SCOPED_TRACE (lanes == together ? "together" : (lanes == apart ? "apart" : "together without tail"));
         Envelope single[4];
         EnvelopeLanes<Float4> grouped;
 
@@ -363,7 +371,8 @@ TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
     }
 }
 
-// The noise is drawn from each voice's juce::Random; the inline streams must draw the same numbers.
+// The noise is drawn from each voice's juce::Random; the inline streams must draw the same numbers, and
+// skip them as drawing would.
 TEST (RandomStream, DrawsWhatJuceRandomDraws)
 {
     const juce::int64 seeds[] { 0, 4660, 31 * 104729 + 4660, 0xffffffffffffLL, 12513025 };
@@ -381,6 +390,19 @@ TEST (RandomStream, DrawsWhatJuceRandomDraws)
             ASSERT_TRUE (sameBits (stream.nextFloat(), reference.nextFloat())) << "seed " << seed << ", draw " << i;
 
         EXPECT_EQ (stream.seed, reference.getSeed());
+    }
+
+    // A jump over any number of draws lands where drawing them does.
+    for (const int draws : { 0, 1, 2, 1023, 65539 })
+    {
+        juce::Random reference (seeds[2]);
+        RandomStream stream { seeds[2] };
+
+        for (int i = 0; i < draws; ++i)
+            reference.nextFloat();
+
+        stream.skip (draws);
+        EXPECT_EQ (stream.seed, reference.getSeed()) << draws << " draws";
     }
 
     juce::Random references[4] { juce::Random (seeds[1]), juce::Random (seeds[2]), juce::Random (seeds[3]), juce::Random (seeds[4]) };

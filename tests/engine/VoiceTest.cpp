@@ -651,6 +651,7 @@ TEST (VoiceLanes, LaneRouteMatchesTheOneVoiceRoute)
         const char* what;
         void (*setUp) (EngineParams&);
         bool wheel;
+        float tolerance = 1e-4f; // the largest difference between the two routes' mixes
     };
 
     const Patch patches[] {
@@ -701,7 +702,9 @@ TEST (VoiceLanes, LaneRouteMatchesTheOneVoiceRoute)
               p.mixNoise = 0.5f;
           },
           false },
-        { "high resonance, rev 3", [] (EngineParams& p) { p.reso = 1.0f; p.cutoff = 0.45f; p.filtEnvAmt = 0.3f; p.fDec = 0.5f; p.fSus = 0.0f; }, false },
+        // Self-oscillating, it carries the lane filter's other rounding of y / 3.4 furthest: how far
+        // moves with the last bits of the controls (7.6e-5 with the controls in double, 1.4e-4 in float).
+        { "high resonance, rev 3", [] (EngineParams& p) { p.reso = 1.0f; p.cutoff = 0.45f; p.filtEnvAmt = 0.3f; p.fDec = 0.5f; p.fSus = 0.0f; }, false, 2e-4f },
         { "high resonance, rev 1/2", [] (EngineParams& p) { p.filtRev = 0; p.reso = 0.95f; p.cutoff = 0.5f; p.mixB = 0.5f; p.oscBSaw = true; }, false },
     };
 
@@ -774,7 +777,7 @@ TEST (VoiceLanes, LaneRouteMatchesTheOneVoiceRoute)
 
         ::testing::Test::RecordProperty (patch.what, (testing::Message() << largestDifference << " of " << loudest).GetString());
         EXPECT_GT (loudest, 0.05f);
-        EXPECT_LE (largestDifference, 1e-4f);
+        EXPECT_LE (largestDifference, patch.tolerance);
     }
 }
 
@@ -841,6 +844,57 @@ TEST (VoiceLanes, SilentVoicesLeaveTheirLanesAlone)
 }
 
 //==============================================================================
+// Where the noise is at 0 for a block its draws are skipped and the generator jumps over them, so the
+// phases a note draws at its start, and every later draw, are what drawing would have given. Two
+// voices that differ only in their noise level, which moves neither oscillator nor envelope, go
+// through a steal that ends inside a block and must agree on the new note's phases and the seed.
+TEST (VoiceNoise, SkippedDrawsLeaveTheGeneratorWhereDrawingWould)
+{
+    for (const bool laneRoute : { false, true })
+    {
+        SCOPED_TRACE (laneRoute ? "lane route" : "one-voice route");
+        EngineParams silent, noisy;
+        noisy.mixNoise = 0.5f;
+        ASSERT_EQ (silent.mixNoise, 0.0f);
+        const EngineParams* params[2] { &silent, &noisy };
+
+        std::array<Voice, 2> voices;
+        LaneRig rig;
+        std::vector<float> left (laneBlock), right (laneBlock);
+
+        for (auto& voice : voices)
+        {
+            voice.prepare (rate44k.oversampled(), 3, 4);
+            voice.start (57, 0.8f, -1.0f, false);
+        }
+
+        for (int blockIndex = 0; blockIndex < 6; ++blockIndex)
+        {
+            for (size_t v = 0; v < voices.size(); ++v)
+            {
+                auto& voice = voices[v];
+
+                if (blockIndex == 2)
+                    voice.startOrSteal (64, 0.7f, -1.0f, 1);
+
+                voice.updateBlock (*params[v], (float) (laneBlock / rate44k.oversampled()));
+
+                if (laneRoute)
+                    voice.renderLanes (*params[v], laneBlock, rig.modulation.data(), rig.bend, 0.0f, 1.0f, 1.0f, rig.streamsFor (0));
+                else
+                    voice.render (*params[v], left.data(), right.data(), laneBlock, rig.modulation.data(), rig.bend, 0.0f, 1.0f, 1.0f);
+            }
+
+            EXPECT_EQ (voices[0].phaseRandom.getSeed(), voices[1].phaseRandom.getSeed()) << "block " << blockIndex;
+            EXPECT_EQ (voices[0].oscA.phase, voices[1].oscA.phase) << "block " << blockIndex;
+            EXPECT_EQ (voices[0].oscB.phase, voices[1].oscB.phase) << "block " << blockIndex;
+        }
+
+        EXPECT_EQ (voices[0].note, 64); // the steal went through
+        EXPECT_FALSE (voices[0].stealing);
+    }
+}
+
 TEST (VoiceRealTime, RenderPathsAllocateNothing)
 {
     const double oversampledRate = rate44k.oversampled();
