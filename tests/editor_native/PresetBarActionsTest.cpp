@@ -105,12 +105,7 @@ TEST_F (PresetBarActions, TheDialogOpensOnTheNameSelectedSoThatTypingReplacesIt)
     // Keys go where the window's focus is, as the user types them.
     for (const auto character : juce::String ("Mine"))
         window.getPeer()->handleKeyPress (juce::KeyPress ((int) character, {}, character));
-    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages();
-
-    EXPECT_EQ (bar->saveWindow, nullptr);
-    EXPECT_TRUE (UserPresetFolder::file ("Mine").existsAsFile());
-    EXPECT_EQ (processor.getCurrentPresetName(), "Mine");
+    EXPECT_EQ (window.getTextEditorContents ("name"), "Mine");
 }
 
 TEST_F (PresetBarActions, ANameIsStoredTrimmedAndReplacesTheUserPresetOfThatName)

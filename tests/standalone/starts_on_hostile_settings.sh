@@ -46,7 +46,7 @@ start_and_quit() {
     local window=""
     for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
-        window=$(find_window)
+        window=$(find_window "$pid")
         [ -n "$window" ] && break
         sleep 0.2
     done

@@ -38,7 +38,7 @@ HOME="$work" "$program" > "$work/out.log" 2>&1 &
 pid=$!
 window=""
 for _ in $(seq 1 800); do
-    window=$(find_window) && [ -n "$window" ] && break
+    window=$(find_window "$pid") && [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program exited early"
     sleep 0.025
 done
