@@ -25,7 +25,7 @@ HOME="$work" "$program" > "$work/out.log" 2>&1 &
 pid=$!
 window=""
 for _ in $(seq 1 200); do
-    window=$(find_window)
+    window=$(find_window "$pid")
     [ -n "$window" ] && break
     sleep 0.1
 done

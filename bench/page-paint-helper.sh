@@ -28,7 +28,7 @@ helper=""
 helper_started=""
 page_started=""
 for _ in $(seq 1 400); do
-    [ -z "$window" ] && window=$(find_window)
+    [ -z "$window" ] && window=$(find_window "$pid")
     [ -z "$helper" ] && helper=$(pgrep -P "$pid" -x marivelt-view) && helper_started=$(now)
     [ -n "$helper" ] && [ -z "$page_started" ] && pgrep -P "$helper" -f WebKitWebProcess > /dev/null && page_started=$(now)
     [ -n "$window" ] && [ -n "$page_started" ] && break
