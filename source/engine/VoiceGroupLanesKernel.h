@@ -246,8 +246,9 @@ namespace voiceGroupLanesKernel
                 ramp[r] = ramp[r] + rampStep[r];
         }
 
-        // Each group of four lanes writes its own filter streams.
-        float *filterInputRows[numQuads], *gRows[numQuads], *kRows[numQuads], *inputGainRows[numQuads], *outputGainRows[numQuads];
+        // Each group of four lanes writes its own streams.
+        float *filterInputRows[numQuads], *gRows[numQuads], *kRows[numQuads], *inputGainRows[numQuads], *outputGainRows[numQuads],
+            *gainLeftRows[numQuads], *gainRightRows[numQuads];
 
         for (size_t q = 0; q < numQuads; ++q)
         {
@@ -257,6 +258,8 @@ namespace voiceGroupLanesKernel
             kRows[q] = group.k;
             inputGainRows[q] = group.inputGain;
             outputGainRows[q] = group.outputGain;
+            gainLeftRows[q] = group.voiceGainLeft;
+            gainRightRows[q] = group.voiceGainRight;
         }
 
         // With the noise at 0 in every lane for the whole block nothing is drawn: a lane's generator
@@ -422,16 +425,8 @@ namespace voiceGroupLanesKernel
             k.store (kRows, at);
             inputGain.store (inputGainRows, at);
             outputGain.store (outputGainRows, at);
-
-            float gainsLeft[numLanes], gainsRight[numLanes];
-            (amp * ramp[gainLeftRampIndex]).store (gainsLeft);
-            (amp * ramp[gainRightRampIndex]).store (gainsRight);
-
-            for (size_t lane = 0; lane < numLanes; ++lane)
-            {
-                streams[lane].voiceGainLeft[i] = gainsLeft[lane];
-                streams[lane].voiceGainRight[i] = gainsRight[lane];
-            }
+            (amp * ramp[gainLeftRampIndex]).store (gainLeftRows, at);
+            (amp * ramp[gainRightRampIndex]).store (gainRightRows, at);
         }
 
         forEachLane ((int) numLanes, activeBits, [&] (int lane)
