@@ -194,6 +194,10 @@ void expectLanesEqualOneByOne (Renderer renderLanes)
             if (block == 25)
                 params.filtRev = 1 - params.filtRev;
 
+            // The resonance glides through the table's segments, and lanes leave theirs apart.
+            if (block == 12)
+                params.reso = 0.85f - 0.7f * params.reso;
+
             for (int i = 0; i < n; ++i)
                 modulation[(size_t) i] = 0.6f * (float) std::sin (0.01 * (sampleCount + i));
 
