@@ -78,15 +78,9 @@ int main()
     {
         Group group;
         std::vector<float> filterInput (4 * blockSize), g (filterInput.size()), k (filterInput.size()),
-            inputGain (filterInput.size()), outputGain (filterInput.size()), laneOutput (filterInput.size());
-        std::array<std::vector<float>, 4> gainLeft, gainRight;
+            inputGain (filterInput.size()), outputGain (filterInput.size()), laneOutput (filterInput.size()),
+            gainLeft (filterInput.size()), gainRight (filterInput.size());
         LaneFilterState state;
-
-        for (int v = 0; v < 4; ++v)
-        {
-            gainLeft[(size_t) v].resize (blockSize);
-            gainRight[(size_t) v].resize (blockSize);
-        }
 
         const auto start = std::chrono::steady_clock::now();
 
@@ -99,14 +93,12 @@ int main()
             for (int v = 0; v < 4; ++v)
                 lanes.active[v] = group.voices[(size_t) v].renderLanes (group.params, blockSize, modulation.data(), 0.0f, 0.0f, 1.0f, 1.0f,
                                                                          { filterInput.data(), g.data(), k.data(), inputGain.data(),
-                                                                           outputGain.data(), gainLeft[(size_t) v].data(),
-                                                                           gainRight[(size_t) v].data(), v });
+                                                                           outputGain.data(), gainLeft.data(), gainRight.data(), v });
 
             filterLanes1 (lanes, blockSize, group.voices[0].filter.revision3, group.voices[0].filter.drive, 0.003f);
 
-            for (int v = 0; v < 4; ++v)
-                Voice::addLaneOutput (left.data(), right.data(), blockSize, laneOutput.data(), gainLeft[(size_t) v].data(),
-                                      gainRight[(size_t) v].data(), v);
+            Voice::addLaneOutput (left.data(), right.data(), blockSize, laneOutput.data(), gainLeft.data(), gainRight.data(),
+                                  lanes.active);
         }
 
         report ("lanes", nanosecondsPerVoiceSample (start), left[17]);

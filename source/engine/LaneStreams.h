@@ -1,7 +1,7 @@
 #pragma once
 
-// Where one voice writes its part of the lane route: the five filter streams of its group of four
-// voices, interleaved so that sample i of lane L lies at 4 x i + L, and its own two gain rows.
+// Where one voice writes its part of the lane route: the five filter streams and the two gain streams
+// of its group of four voices, interleaved so that sample i of lane L lies at 4 x i + L.
 struct LaneStreams
 {
     float* filterInput = nullptr;

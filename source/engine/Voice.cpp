@@ -1,6 +1,7 @@
 #include "Voice.h"
 #include "ApproachCoefficient.h"
 #include "EnvelopeTimeCurves.h"
+#include "Float4.h"
 #include "Glide.h"
 #include "RandomStream.h"
 #include "VoiceSamplePath.h"
@@ -83,7 +84,7 @@ namespace
     };
 
     // The lane route: the filter's input and coefficients go to the lane filter, the gains to the
-    // voice's rows.
+    // group's gain streams.
     struct LaneOutput
     {
         void write (int i, float filterInput, float amp, float gainLeft, float gainRight) const noexcept
@@ -94,8 +95,8 @@ namespace
             streams.k[position] = filter.k;
             streams.inputGain[position] = filter.inputGain;
             streams.outputGain[position] = filter.outputGain;
-            streams.voiceGainLeft[i] = amp * gainLeft;
-            streams.voiceGainRight[i] = amp * gainRight;
+            streams.voiceGainLeft[position] = amp * gainLeft;
+            streams.voiceGainRight[position] = amp * gainRight;
         }
 
         const LadderFilter& filter;
@@ -270,14 +271,39 @@ bool Voice::renderLanes (const EngineParams& params, int numSamples, const float
 }
 
 void Voice::addLaneOutput (float* mixLeft, float* mixRight, int numSamples, const float* laneOutput,
-                           const float* voiceGainLeft, const float* voiceGainRight, int lane) noexcept
+                           const float* voiceGainLeft, const float* voiceGainRight, const bool* active) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    // An inactive lane adds +0, which leaves the sum as it was: a mix that starts at +0, as every
+    // mix does, never holds -0.
+    const bool* const activeRows[] { active };
+    const Float4 activeLanes = Float4::mask (activeRows);
+    const auto lanesAt = [&] (const float* gains, int i) noexcept
     {
-        const float y = laneOutput[4 * i + lane];
-        mixLeft[i] += y * voiceGainLeft[i];
-        mixRight[i] += y * voiceGainRight[i];
-    }
+        return (Float4::load (laneOutput + 4 * i) * Float4::load (gains + 4 * i)) & activeLanes;
+    };
+
+    const auto addGroup = [&] (float* mix, const float* gains) noexcept
+    {
+        int i = 0;
+
+        // Four samples at once: each sample's lanes turned into each lane's samples.
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            __m128 rows[4] { lanesAt (gains, i).value, lanesAt (gains, i + 1).value, lanesAt (gains, i + 2).value,
+                             lanesAt (gains, i + 3).value };
+            _MM_TRANSPOSE4_PS (rows[0], rows[1], rows[2], rows[3]);
+            (Float4::load (mix + i) + rows[0] + rows[1] + rows[2] + rows[3]).store (mix + i);
+        }
+
+        for (; i < numSamples; ++i)
+        {
+            const Float4 lanes = lanesAt (gains, i);
+            mix[i] = mix[i] + lanes.lane (0) + lanes.lane (1) + lanes.lane (2) + lanes.lane (3);
+        }
+    };
+
+    addGroup (mixLeft, voiceGainLeft);
+    addGroup (mixRight, voiceGainRight);
 }
 
 float Voice::incrementFor (float pitch, float factor) const noexcept

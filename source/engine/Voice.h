@@ -16,7 +16,7 @@
 //
 // Two routes share one sample loop: render() runs the voice's own filter and mixes directly;
 // renderLanes() stops before the filter and leaves the filtering of four voices at a time to the
-// lane filter, after which addLaneOutput() mixes the voice's lane. renderVoiceGroupLanes() is the
+// lane filter, after which addLaneOutput() mixes the voice's group. renderVoiceGroupLanes() is the
 // lane route of four voices at once, with the same arithmetic four lanes wide.
 class Voice
 {
@@ -53,8 +53,10 @@ public:
                       float bendSemitones, float detuneCents, float gainLeft, float gainRight,
                       const LaneStreams& streams) noexcept;
 
+    // Adds a group's lane filter output times its gain streams to the mix, for the lanes whose
+    // active flag is set; at every sample the lanes are added in order.
     static void addLaneOutput (float* mixLeft, float* mixRight, int numSamples, const float* laneOutput,
-                               const float* voiceGainLeft, const float* voiceGainRight, int lane) noexcept;
+                               const float* voiceGainLeft, const float* voiceGainRight, const bool* active) noexcept;
 
     // What a block's sample loop needs that stays fixed through the block.
     struct BlockSetup

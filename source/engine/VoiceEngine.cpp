@@ -145,11 +145,18 @@ void VoiceEngine::renderSegment (float* left, float* right, int numSamples) noex
 
     filterActiveGroups (active, numOversampled);
 
-    for (int i = 0; i < numVoices; ++i)
-        if (active[(size_t) i])
-            Voice::addLaneOutput (mixLeft, mixRight, numOversampled, laneOutput.data() + (size_t) (i / lanesPerGroup) * 4 * (size_t) capacity,
-                                  voiceGainLeft.data() + (size_t) i * (size_t) capacity,
-                                  voiceGainRight.data() + (size_t) i * (size_t) capacity, i % lanesPerGroup);
+    // Group by group, lane by lane: the mix sums its voices in the order of their indices.
+    for (int group = 0; group < numLaneGroups; ++group)
+    {
+        const bool* groupActive = active.data() + group * lanesPerGroup;
+
+        if (std::find (groupActive, groupActive + lanesPerGroup, true) != groupActive + lanesPerGroup)
+        {
+            const auto offset = (size_t) group * 4 * (size_t) capacity;
+            Voice::addLaneOutput (mixLeft, mixRight, numOversampled, laneOutput.data() + offset, voiceGainLeft.data() + offset,
+                                  voiceGainRight.data() + offset, groupActive);
+        }
+    }
 
     decimatorLeft.process (mixLeft, left, numSamples);
     decimatorRight.process (mixRight, right, numSamples);
@@ -253,11 +260,10 @@ void VoiceEngine::renderJoinedGroupLanes (int firstGroup, const GroupLanes* lane
 LaneStreams VoiceEngine::laneStreamsFor (int voiceIndex) noexcept
 {
     const auto groupOffset = (size_t) (voiceIndex / lanesPerGroup) * 4 * (size_t) capacity;
-    const auto rowOffset = (size_t) voiceIndex * (size_t) capacity;
 
     return { laneInputs[0].data() + groupOffset, laneInputs[1].data() + groupOffset, laneInputs[2].data() + groupOffset,
              laneInputs[3].data() + groupOffset, laneInputs[4].data() + groupOffset,
-             voiceGainLeft.data() + rowOffset, voiceGainRight.data() + rowOffset, voiceIndex % lanesPerGroup };
+             voiceGainLeft.data() + groupOffset, voiceGainRight.data() + groupOffset, voiceIndex % lanesPerGroup };
 }
 
 LaneFilterGroup VoiceEngine::laneFilterGroupFor (int group, const std::array<bool, numVoices>& active) noexcept

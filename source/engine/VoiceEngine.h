@@ -82,8 +82,8 @@ public:
     int oversampling = 4;
     int maxBlockSize = 512;
 
-    // Voice i is lane i mod 4 of group i / 4. Each stream holds group g's block at g × 4 × capacity,
-    // sample k of lane j at 4k + j; the gain rows hold voice i's block at i × capacity.
+    // Voice i is lane i mod 4 of group i / 4. Each stream, the gains too, holds group g's block at
+    // g × 4 × capacity, sample k of lane j at 4k + j.
     std::array<LaneFilterState, numLaneGroups> laneState;
     std::array<std::vector<float>, numLaneInputs> laneInputs;
     std::vector<float> laneOutput;

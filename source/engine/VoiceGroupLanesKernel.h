@@ -28,8 +28,8 @@ namespace voiceGroupLanesKernel
     }
 
     // LadderFilter's resonance controls, lane by lane: the feedback from the table and the input
-    // gain that goes with it. The table entries are looked up again only where a group of four lanes
-    // moved to another segment.
+    // gain that goes with it. The segment of the table is worked out again only where a lane left
+    // its own, and the entries are looked up again only where a group of four lanes moved.
     template <typename Lanes>
     struct ResonanceLanes
     {
@@ -37,8 +37,26 @@ namespace voiceGroupLanesKernel
 
         void set (Lanes resonance, Lanes& k, Lanes& inputGain) noexcept
         {
-            const auto& table = LadderFilter::resonanceTable;
             const Lanes scaled = clampLanes (resonance, 0.0f, 1.0f) * 10.0f;
+
+            // The segment's index is the whole part of scaled, capped at 9; a NaN is in no segment.
+            if (laneBits ((scaled >= index) & (scaled < indexCeiling)) != (1 << Lanes::numLanes) - 1)
+                findSegments (scaled);
+
+            k = low + (high - low) * (scaled - index);
+            inputGain = k * 0.044f + 1.0f;
+        }
+
+        ResonanceLanes() noexcept
+        {
+            for (auto& quad : segment)
+                quad = _mm_set1_epi32 (-1);
+        }
+
+    private:
+        void findSegments (Lanes scaled) noexcept
+        {
+            const auto& table = LadderFilter::resonanceTable;
             Float4 indices[numQuads];
             bool moved = false;
 
@@ -69,19 +87,14 @@ namespace voiceGroupLanesKernel
                 high = Lanes::join (highQuads);
             }
 
-            k = low + (high - low) * (scaled - Lanes::join (indices));
-            inputGain = k * 0.044f + 1.0f;
-        }
-
-        ResonanceLanes() noexcept
-        {
-            for (auto& quad : segment)
-                quad = _mm_set1_epi32 (-1);
+            index = Lanes::join (indices);
+            indexCeiling = select (index < 9.0f, index + 1.0f, std::numeric_limits<float>::infinity());
         }
 
         __m128i segment[numQuads];
         Float4 lowQuads[numQuads] {}, highQuads[numQuads] {};
         Lanes low {}, high {};
+        Lanes index = std::numeric_limits<float>::quiet_NaN(), indexCeiling = std::numeric_limits<float>::quiet_NaN();
     };
 
     // Four-lane random streams side by side, one per group of four lanes.
@@ -246,8 +259,9 @@ namespace voiceGroupLanesKernel
                 ramp[r] = ramp[r] + rampStep[r];
         }
 
-        // Each group of four lanes writes its own filter streams.
-        float *filterInputRows[numQuads], *gRows[numQuads], *kRows[numQuads], *inputGainRows[numQuads], *outputGainRows[numQuads];
+        // Each group of four lanes writes its own streams.
+        float *filterInputRows[numQuads], *gRows[numQuads], *kRows[numQuads], *inputGainRows[numQuads], *outputGainRows[numQuads],
+            *gainLeftRows[numQuads], *gainRightRows[numQuads];
 
         for (size_t q = 0; q < numQuads; ++q)
         {
@@ -257,6 +271,8 @@ namespace voiceGroupLanesKernel
             kRows[q] = group.k;
             inputGainRows[q] = group.inputGain;
             outputGainRows[q] = group.outputGain;
+            gainLeftRows[q] = group.voiceGainLeft;
+            gainRightRows[q] = group.voiceGainRight;
         }
 
         // With the noise at 0 in every lane for the whole block nothing is drawn: a lane's generator
@@ -422,16 +438,8 @@ namespace voiceGroupLanesKernel
             k.store (kRows, at);
             inputGain.store (inputGainRows, at);
             outputGain.store (outputGainRows, at);
-
-            float gainsLeft[numLanes], gainsRight[numLanes];
-            (amp * ramp[gainLeftRampIndex]).store (gainsLeft);
-            (amp * ramp[gainRightRampIndex]).store (gainsRight);
-
-            for (size_t lane = 0; lane < numLanes; ++lane)
-            {
-                streams[lane].voiceGainLeft[i] = gainsLeft[lane];
-                streams[lane].voiceGainRight[i] = gainsRight[lane];
-            }
+            (amp * ramp[gainLeftRampIndex]).store (gainLeftRows, at);
+            (amp * ramp[gainRightRampIndex]).store (gainRightRows, at);
         }
 
         forEachLane ((int) numLanes, activeBits, [&] (int lane)

@@ -1,5 +1,7 @@
 #include "engine/LadderFilter.h"
+#include "engine/LadderStage.h"
 #include "support/AllocationCounter.h"
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <gtest/gtest.h>
@@ -261,4 +263,38 @@ TEST (LadderFilter, StaysBoundedWithLoudInputAndJumpingCutoff)
             }
         }
     }
+}
+
+// The stage solve's Newton step, divided once over the curve's denominator, is the step with the
+// curve and its derivative 1 - sat² worked out apart (here in double), for both revisions, across
+// the curve's range, at its unit crossing (x = 3), and beyond the ±5 clamp where 1 - sat² < 0.
+TEST (LadderFilter, NewtonStepOverOneDenominatorIsTheStepOfTheCurve)
+{
+    const auto curve = [] (double x)
+    {
+        x = std::clamp (x, -5.0, 5.0);
+        return x * (x * x + 27.0) / (x * x * 9.0 + 27.0);
+    };
+
+    const float drive = 2.8f, inverseDrive = 1.0f / drive;
+    const float gs[] { 0.004f, 0.3f, 1.9f };
+    const float inputs[] { -7.0f, -3.0f, -1.1f, 0.0f, 0.02f, 0.6f, 2.5f, 3.0f, 4.9f, 12.0f };
+
+    for (const float g : gs)
+        for (const float x : inputs)
+            for (const float v : { -0.8f, 0.1f, 0.45f })
+            {
+                SCOPED_TRACE (testing::Message() << "g " << g << ", x " << x << ", v " << v);
+                const float state = 0.3f * v - 0.05f;
+
+                const double t3 = curve (((double) x - v) * inverseDrive);
+                const double expected3 = (((double) v - state) - t3 * g * drive) / ((1.0 - t3 * t3) * g + 1.0);
+                EXPECT_NEAR (stageCorrectionRevision3 (v, state, x, g, drive, inverseDrive), expected3, 2e-6 * (std::abs (expected3) + 1.0));
+
+                const float saturatedInput = saturate (x * inverseDrive);
+                const double t12 = curve ((double) v * inverseDrive);
+                const double expected12 = (((double) v - state) - (saturatedInput - t12) * g * drive) / ((1.0 - t12 * t12) * g + 1.0);
+                EXPECT_NEAR (stageCorrectionRevision12 (v, state, saturatedInput, g, drive, inverseDrive), expected12,
+                             2e-6 * (std::abs (expected12) + 1.0));
+            }
 }

@@ -13,29 +13,21 @@ namespace
 constexpr double oversampledRate = 176400.0;
 constexpr int maxBlock = 300;
 
-// The five streams of one lane group and four gain rows.
+// The seven streams of one lane group.
 struct GroupStreams
 {
     GroupStreams()
     {
-        for (auto* stream : { &filterInput, &g, &k, &inputGain, &outputGain })
+        for (auto* stream : { &filterInput, &g, &k, &inputGain, &outputGain, &gainLeft, &gainRight })
             stream->assign (4 * maxBlock, 0.0f);
-
-        for (auto& row : gainLeft)
-            row.assign (maxBlock, 0.0f);
-
-        for (auto& row : gainRight)
-            row.assign (maxBlock, 0.0f);
     }
 
     LaneStreams forLane (int lane)
     {
-        return { filterInput.data(), g.data(), k.data(), inputGain.data(), outputGain.data(),
-                 gainLeft[(size_t) lane].data(), gainRight[(size_t) lane].data(), lane };
+        return { filterInput.data(), g.data(), k.data(), inputGain.data(), outputGain.data(), gainLeft.data(), gainRight.data(), lane };
     }
 
-    std::vector<float> filterInput, g, k, inputGain, outputGain;
-    std::array<std::vector<float>, 4> gainLeft, gainRight;
+    std::vector<float> filterInput, g, k, inputGain, outputGain, gainLeft, gainRight;
 };
 
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
@@ -202,6 +194,10 @@ void expectLanesEqualOneByOne (Renderer renderLanes)
             if (block == 25)
                 params.filtRev = 1 - params.filtRev;
 
+            // The resonance glides through the table's segments, and lanes leave theirs apart.
+            if (block == 12)
+                params.reso = 0.85f - 0.7f * params.reso;
+
             for (int i = 0; i < n; ++i)
                 modulation[(size_t) i] = 0.6f * (float) std::sin (0.01 * (sampleCount + i));
 
@@ -236,11 +232,9 @@ void expectLanesEqualOneByOne (Renderer renderLanes)
                 {
                     const auto at = (size_t) (4 * i) + l;
 
-                    for (auto stream : { &GroupStreams::filterInput, &GroupStreams::g, &GroupStreams::k, &GroupStreams::inputGain, &GroupStreams::outputGain })
+                    for (auto stream : { &GroupStreams::filterInput, &GroupStreams::g, &GroupStreams::k, &GroupStreams::inputGain,
+                                         &GroupStreams::outputGain, &GroupStreams::gainLeft, &GroupStreams::gainRight })
                         ASSERT_TRUE (sameBits ((theirs.*stream)[at], (mine.*stream)[at])) << "sample " << i;
-
-                    ASSERT_TRUE (sameBits (theirs.gainLeft[l][(size_t) i], mine.gainLeft[l][(size_t) i])) << i;
-                    ASSERT_TRUE (sameBits (theirs.gainRight[l][(size_t) i], mine.gainRight[l][(size_t) i])) << i;
                 }
 
                 expectSameVoice (grouped[lane], voice);

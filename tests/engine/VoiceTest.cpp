@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -591,19 +592,15 @@ struct LaneRig
 {
     LaneRig()
         : filterInput (4 * laneBlock), g (filterInput.size()), k (filterInput.size()), inputGain (filterInput.size()),
-          outputGain (filterInput.size()), laneOutput (filterInput.size()), modulation (laneBlock, 0.0f)
+          outputGain (filterInput.size()), laneOutput (filterInput.size()), voiceGainLeft (filterInput.size()),
+          voiceGainRight (filterInput.size()), modulation (laneBlock, 0.0f)
     {
-        for (auto& row : voiceGainLeft)
-            row.resize (laneBlock);
-
-        for (auto& row : voiceGainRight)
-            row.resize (laneBlock);
     }
 
     LaneStreams streamsFor (int lane)
     {
-        return { filterInput.data(), g.data(), k.data(), inputGain.data(), outputGain.data(),
-                 voiceGainLeft[(size_t) lane].data(), voiceGainRight[(size_t) lane].data(), lane };
+        return { filterInput.data(), g.data(), k.data(), inputGain.data(), outputGain.data(), voiceGainLeft.data(),
+                 voiceGainRight.data(), lane };
     }
 
     // Returns the active flags of the block; adds the lane route to the mix.
@@ -626,16 +623,13 @@ struct LaneRig
                                 laneOutput.data(), { active[0], active[1], active[2], active[3] } };
         filterLanes1 (group, laneBlock, reference.revision3, reference.drive, 0.003f);
 
-        for (int lane = 0; lane < 4; ++lane)
-            if (active[(size_t) lane])
-                Voice::addLaneOutput (mixLeft, mixRight, laneBlock, laneOutput.data(), voiceGainLeft[(size_t) lane].data(),
-                                      voiceGainRight[(size_t) lane].data(), lane);
+        Voice::addLaneOutput (mixLeft, mixRight, laneBlock, laneOutput.data(), voiceGainLeft.data(), voiceGainRight.data(),
+                              active.data());
 
         return active;
     }
 
-    std::vector<float> filterInput, g, k, inputGain, outputGain, laneOutput, modulation;
-    std::array<std::vector<float>, 4> voiceGainLeft, voiceGainRight;
+    std::vector<float> filterInput, g, k, inputGain, outputGain, laneOutput, voiceGainLeft, voiceGainRight, modulation;
     LaneFilterState state;
     float bend = 0.3f;
     float detune[4] { -12.5f, 0.0f, 4.0f, 12.5f };
@@ -841,6 +835,56 @@ TEST (VoiceLanes, SilentVoicesLeaveTheirLanesAlone)
 
     EXPECT_NE (rig.state.lastOutput[0], 0.0f);
     EXPECT_NE (rig.state.lastOutput[2], 0.0f);
+}
+
+// A group's mix adds each active lane's output times its gains, lane after lane at every sample, bit
+// for bit as one voice after the other would, in whole runs of four samples and in the rest; what an
+// inactive lane holds, a NaN even, never reaches the mix.
+TEST (VoiceLanes, GroupMixAddsItsActiveLanesInOrder)
+{
+    struct Case
+    {
+        int numSamples;
+        std::array<bool, 4> active;
+    };
+
+    const Case cases[] { { 13, { true, true, true, true } }, { 9, { false, true, false, true } },
+                         { 3, { true, false, false, false } }, { 8, { false, false, true, false } }, { 0, { true, true, true, true } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.numSamples);
+        const auto size = (size_t) (4 * 16);
+        std::vector<float> output (size), gainLeft (size), gainRight (size);
+
+        for (size_t i = 0; i < size; ++i)
+        {
+            const bool laneActive = c.active[i % 4];
+            output[i] = laneActive ? std::sin (0.7f * (float) i) * 1.3f : std::numeric_limits<float>::quiet_NaN();
+            gainLeft[i] = 0.2f + 0.01f * (float) i;
+            gainRight[i] = laneActive ? 1.1f - 0.013f * (float) i : std::numeric_limits<float>::infinity();
+        }
+
+        std::vector<float> left (16), right (16), expectedLeft (16), expectedRight (16);
+
+        for (size_t i = 0; i < 16; ++i)
+            left[i] = right[i] = expectedLeft[i] = expectedRight[i] = 0.1f * (float) i - 0.5f;
+
+        for (int i = 0; i < c.numSamples; ++i)
+            for (size_t lane = 0; lane < 4; ++lane)
+                if (c.active[lane])
+                {
+                    const auto at = (size_t) (4 * i) + lane;
+                    expectedLeft[(size_t) i] += output[at] * gainLeft[at];
+                    expectedRight[(size_t) i] += output[at] * gainRight[at];
+                }
+
+        Voice::addLaneOutput (left.data(), right.data(), c.numSamples, output.data(), gainLeft.data(), gainRight.data(),
+                              c.active.data());
+
+        EXPECT_EQ (std::memcmp (left.data(), expectedLeft.data(), left.size() * sizeof (float)), 0);
+        EXPECT_EQ (std::memcmp (right.data(), expectedRight.data(), right.size() * sizeof (float)), 0);
+    }
 }
 
 //==============================================================================
