@@ -186,11 +186,18 @@ async function refresh() {
   pollStarted = now();
   try {
     const reply = await call("snapshot");
-    if (serial === pollSerial && (pageActed || bringsNews(reply))) apply(reply);
+    if (serial !== pollSerial || (!pageActed && reply === settledReply)) return;
+    const news = pageActed || bringsNews(reply);
+    settledReply = news ? null : reply;
+    if (news) apply(reply);
   } finally {
     if (serial === pollSerial) pollStarted = null;
   }
 }
+
+// A repeated report comes as the very object parsed for the first: once it was found to bring no
+// news, it is not compared again (comparing it cost more than the poll's round trip).
+let settledReply = null;
 
 // At rest every poll brings the same report, and walking the face, keys, browser and panel for it
 // was most of the editor's idle cost: a reply that repeats the one applied changes nothing.

@@ -14,12 +14,13 @@ struct ViewFrame
 {
     enum class Kind : std::uint8_t
     {
-        // editor to helper, but evaluate: editor to page
+        // editor to helper, but evaluate and repeatedResult: editor to page
         addUserScript = 1, // text: run at document start in every frame
         navigate,          // text: address
         evaluate,          // text: script
         resourceFound,     // request id, type length, type, bytes
         resourceMissing,   // request id
+        repeatedResult,    // promise id, serial of the last result: the page's call gets that result again
 
         // helper to editor, but pageMessage: page to editor
         plugWindow = 16,   // X window id of the plug to embed

@@ -105,6 +105,7 @@ void WebView::handleFrame (const ViewFrame& frame)
         case ViewFrame::Kind::evaluate:
         case ViewFrame::Kind::resourceFound:
         case ViewFrame::Kind::resourceMissing:
+        case ViewFrame::Kind::repeatedResult:
             break;
     }
 }
@@ -173,19 +174,19 @@ void WebView::handlePageMessage (const juce::String& message)
 }
 
 // The page polls for results that are mostly the same as the one before: those cross as a serial,
-// sparing the helper and the page the full text.
+// which the page's extension hands to the glue as a call, with no script to compile and no text to parse.
 void WebView::deliver (int promiseId, const juce::String& resultJson, bool whole)
 {
-    juce::String script;
     if (! whole && lastResult.serial > 0 && resultJson == lastResult.json)
     {
-        script = WebViewScripts::repeatedCompletion (promiseId, lastResult.serial);
+        channel->sendToPage (ViewFrameWriter (ViewFrame::Kind::repeatedResult)
+                                 .u32 (static_cast<std::uint32_t> (promiseId))
+                                 .u32 (static_cast<std::uint32_t> (lastResult.serial))
+                                 .finish());
+        return;
     }
-    else
-    {
-        lastResult = { resultJson, lastResult.serial + 1 };
-        script = WebViewScripts::completion (promiseId, resultJson, lastResult.serial);
-    }
+    lastResult = { resultJson, lastResult.serial + 1 };
+    const auto script = WebViewScripts::completion (promiseId, resultJson, lastResult.serial);
     channel->sendToPage (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (script.toStdString()).finish());
 }
 

@@ -17,6 +17,8 @@ juce::String completion (int resultId, const juce::String& resultJson, int seria
 
 // Resolves the page's promise resultId with the result it kept under the serial, as it parsed it
 // then. A page that kept another asks for the result again with the event "__juce__resend" {promiseId}.
+// The script form of the call the page's extension makes for a repeated result, for pages shown
+// without the extension (the page tests' browser).
 juce::String repeatedCompletion (int resultId, int serial);
 
 // JSON text that JSON.parse accepts for any value: non-finite numbers and values JSON has not (void,

@@ -98,24 +98,34 @@ TEST (WebView, RelaysInvocationsAndDeliversEachResultOnce)
 TEST (WebView, AResultLikeTheOneBeforeCrossesAsItsSerialAndIsSentWholeWhenThePageAsks)
 {
     ViewUnderTest subject;
-    const auto answer = [&subject] (int promiseId, const juce::var& result)
+    // What reached the page last: a whole result's script, or "again <promise> <serial>".
+    const auto lastToPage = [&subject]
+    {
+        const auto& frame = subject.log->sent.back();
+        if (frame.kind != ViewFrame::Kind::repeatedResult)
+            return juce::String (frame.payload);
+        ViewFrameReader reader (frame.payload);
+        const auto promiseId = reader.u32(), serial = reader.u32();
+        return "again " + juce::String (promiseId.value_or (0)) + " " + juce::String (serial.value_or (0)) + (reader.rest().empty() ? "" : " and more");
+    };
+    const auto answer = [&subject, &lastToPage] (int promiseId, const juce::var& result)
     {
         subject.channel->postFromPage (FakeWebViewChannel::invocation ("marivelt", R"(["snapshot"])", promiseId));
         subject.calls.back().completion (result);
-        return juce::String (subject.log->sentOfKind (ViewFrame::Kind::evaluate).back().payload);
+        return lastToPage();
     };
-    const auto resend = [&subject] (const char* message)
+    const auto resend = [&subject, &lastToPage] (const char* message)
     {
         subject.channel->postFromPage (message);
-        return juce::String (subject.log->sentOfKind (ViewFrame::Kind::evaluate).back().payload);
+        return lastToPage();
     };
 
     const auto first = answer (1, juce::Array<juce::var> { 0.5, "a" });
     EXPECT_TRUE (first.endsWith (", 1);"));
-    EXPECT_EQ (answer (2, juce::Array<juce::var> { 0.5, "a" }), WebViewScripts::repeatedCompletion (2, 1));
+    EXPECT_EQ (answer (2, juce::Array<juce::var> { 0.5, "a" }), "again 2 1");
     const auto changed = answer (3, juce::Array<juce::var> { 0.25, "a" });
     EXPECT_TRUE (changed.endsWith (", 2);"));
-    EXPECT_EQ (answer (4, juce::Array<juce::var> { 0.25, "a" }), WebViewScripts::repeatedCompletion (4, 2));
+    EXPECT_EQ (answer (4, juce::Array<juce::var> { 0.25, "a" }), "again 4 2");
 
     // A page that missed serial 2 (a reload, a lost frame) asks for promise 4 again: it comes whole.
     const auto whole = resend (R"({"eventId":"__juce__resend","payload":{"promiseId":4}})");
@@ -123,7 +133,7 @@ TEST (WebView, AResultLikeTheOneBeforeCrossesAsItsSerialAndIsSentWholeWhenThePag
     const auto delivered = deliveredCompletion (subject.log->sentOfKind (ViewFrame::Kind::evaluate).back());
     EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 4);
     EXPECT_DOUBLE_EQ (static_cast<double> (delivered["result"][0]), 0.25);
-    EXPECT_EQ (answer (5, juce::Array<juce::var> { 0.25, "a" }), WebViewScripts::repeatedCompletion (5, 3));
+    EXPECT_EQ (answer (5, juce::Array<juce::var> { 0.25, "a" }), "again 5 3");
 
     const auto sent = subject.log->sent.size();
     resend (R"({"eventId":"__juce__resend","payload":{"promiseId":"4"}})");

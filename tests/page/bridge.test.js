@@ -32,7 +32,8 @@ async function drag(view, selector, dy, steps = 8) {
   await view.page.mouse.up();
 }
 
-test('a polled value waits 180 ms after the page wrote it', async (t) => {
+// On a paused clock: the page writes Output 20, then the host moves the parameter to 0.9.
+async function hostMovesWhatThePageWrote(t) {
   const { harness, view } = await openEditor(t, { before: (v) => v.page.clock.install() });
   const clock = view.page.clock;
   await clock.pauseAt(Date.now() + 2000);
@@ -43,6 +44,11 @@ test('a polled value waits 180 ms after the page wrote it', async (t) => {
   await clock.runFor(30);
   assert.ok(await eventually(async () => (await sets(harness, 'volume', since)).length));
   await harness.setParam('volume', 0.9);
+  return { harness, view, clock };
+}
+
+test('a polled value waits 180 ms after the page wrote it', async (t) => {
+  const { harness, view, clock } = await hostMovesWhatThePageWrote(t);
   // Host MIDI lights a key in the reply that the page applies, which tells when an apply happened.
   await harness.blocks(2, [[0x90, 60, 100]]);
   await clock.runFor(70);
@@ -54,6 +60,21 @@ test('a polled value waits 180 ms after the page wrote it', async (t) => {
   await view.until(() => document.querySelector('#keys .key[data-note="60"]').getAttribute('aria-pressed') === 'false');
   const output = await faceValue(view, 'Output');
   assert.ok(Math.abs(output - 90) < 1e-4, `200 ms after the write, the poll sets it (${output})`);
+});
+
+test('a report held back while the page wrote the value sets it once the guard is over, though it only repeats', async (t) => {
+  const { view, clock } = await hostMovesWhatThePageWrote(t);
+  await clock.runFor(70);
+  await view.page.waitForTimeout(200);
+  assert.equal(await faceValue(view, 'Output'), 20, 'within the guard the page keeps its value');
+
+  // Nothing changes from here: every later poll brings the report already seen.
+  for (let poll = 0; poll < 5; ++poll) {
+    await clock.runFor(70);
+    await view.page.waitForTimeout(100);
+  }
+  const output = await faceValue(view, 'Output');
+  assert.ok(Math.abs(output - 90) < 1e-4, `after the guard a repeated report sets it (${output})`);
 });
 
 test('a drag of an effect knob is one gesture; a drag that ends between flushes sends "end" before its last "set"', async (t) => {

@@ -1,7 +1,9 @@
 #include "PageLink.h"
 #include "PageSocketRequest.h"
+#include <cstdint>
 #include <cstdio>
 #include <gio/gunixfdlist.h>
+#include <utility>
 
 PageLink::PageLink (WebKitWebPage* pageToLink) : page (pageToLink)
 {
@@ -16,8 +18,15 @@ PageLink::~PageLink()
     g_object_unref (asking);
     if (dropSource != 0)
         g_source_remove (dropSource);
+    forgetDocument();
+}
+
+void PageLink::forgetDocument()
+{
+    if (glueBackend != nullptr)
+        g_object_unref (std::exchange (glueBackend, nullptr));
     if (document != nullptr)
-        g_object_unref (document);
+        g_object_unref (std::exchange (document, nullptr));
 }
 
 // The post where the glue looks for it, as WebKit's own message handlers would put it; it runs
@@ -29,8 +38,7 @@ void PageLink::windowObjectCleared (WebKitScriptWorld* world, WebKitWebPage* pag
         return;
 
     auto* context = webkit_frame_get_js_context_for_script_world (frame, world);
-    if (pageLink.document != nullptr)
-        g_object_unref (pageLink.document);
+    pageLink.forgetDocument();
     pageLink.document = context;
     if (pageLink.failed)
         return;
@@ -116,10 +124,45 @@ void PageLink::postFromPage (JSCValue* message, gpointer self)
 
 void PageLink::runInPage (const ViewFrame& frame)
 {
-    if (frame.kind != ViewFrame::Kind::evaluate || document == nullptr)
+    if (document == nullptr)
         return;
-    auto* result = jsc_context_evaluate (document, frame.payload.data(), static_cast<gssize> (frame.payload.size()));
-    if (result != nullptr)
-        g_object_unref (result);
+    if (frame.kind == ViewFrame::Kind::repeatedResult)
+    {
+        completeAgain (frame);
+    }
+    else if (frame.kind == ViewFrame::Kind::evaluate)
+    {
+        if (auto* result = jsc_context_evaluate (document, frame.payload.data(), static_cast<gssize> (frame.payload.size())))
+            g_object_unref (result);
+    }
     jsc_context_clear_exception (document);
+}
+
+// Most of the page's polls end here: a call into the glue, where evaluating a script would compile
+// one for every poll.
+void PageLink::completeAgain (const ViewFrame& frame)
+{
+    ViewFrameReader reader (frame.payload);
+    const auto promiseId = reader.u32();
+    const auto serial = reader.u32();
+    if (! promiseId || ! serial)
+        return;
+
+    if (glueBackend == nullptr)
+    {
+        auto* glue = jsc_context_get_value (document, "__JUCE__");
+        if (jsc_value_is_object (glue))
+            glueBackend = jsc_value_object_get_property (glue, "backend");
+        g_object_unref (glue);
+        if (glueBackend != nullptr && ! jsc_value_is_object (glueBackend))
+            g_object_unref (std::exchange (glueBackend, nullptr));
+        if (glueBackend == nullptr)
+            return;
+    }
+
+    // The ids travel as 32-bit words; the page numbers its promises as JavaScript integers.
+    const auto asNumber = [] (std::uint32_t word) { return static_cast<double> (static_cast<std::int32_t> (word)); };
+    if (auto* result = jsc_value_object_invoke_method (glueBackend, "completeAgain", G_TYPE_DOUBLE, asNumber (*promiseId),
+                                                       G_TYPE_DOUBLE, asNumber (*serial), G_TYPE_NONE))
+        g_object_unref (result);
 }

@@ -25,10 +25,14 @@ private:
     void connect (int socket);
     void giveUp (const char* why);
     void runInPage (const ViewFrame& frame);
+    void completeAgain (const ViewFrame& frame);
+    void forgetDocument();
 
     WebKitWebPage* page;
     // The main frame's script context for its current document: where the editor's replies run.
     JSCContext* document = nullptr;
+    // The glue's backend object in that document, found at the first repeated result.
+    JSCValue* glueBackend = nullptr;
     GCancellable* asking = g_cancellable_new();
     std::unique_ptr<HostLink> link;
     std::vector<std::string> waiting;

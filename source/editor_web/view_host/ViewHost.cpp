@@ -200,6 +200,7 @@ void ViewHost::handleFrame (const ViewFrame& frame)
                 answerRequest (*requestId, nullptr, nullptr);
             break;
         case ViewFrame::Kind::evaluate:
+        case ViewFrame::Kind::repeatedResult:
         case ViewFrame::Kind::plugWindow:
         case ViewFrame::Kind::resourceRequest:
         case ViewFrame::Kind::pageMessage:

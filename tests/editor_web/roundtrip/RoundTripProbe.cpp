@@ -83,7 +83,7 @@ private:
         {
             ++pageMessages;
             const auto event = juce::JSON::parse (juce::String::fromUTF8 (frame.payload.data(), static_cast<int> (frame.payload.size())));
-            if (const auto* params = event["payload"]["params"].getArray(); params != nullptr && params->size() == 5 && (*params)[0] == juce::var ("shown"))
+            if (const auto* params = event["payload"]["params"].getArray(); params != nullptr && params->size() == 6 && (*params)[0] == juce::var ("shown"))
                 shown = *params;
         }
         if (onPageFrame)
@@ -243,6 +243,7 @@ private:
         check (static_cast<bool> (link->shown[2]), "a name with quotes, a backslash, a line separator and a character beyond U+FFFF comes back exactly as sent");
         check (link->shown[3] == juce::var ("failed"), "a file missing from the archive fails to load (" + link->shown[3].toString() + ")");
         check (link->shown[4].toString() == expectedStorage, "local storage before this page: \"" + link->shown[4].toString() + "\", expected \"" + expectedStorage + "\"");
+        check (static_cast<bool> (link->shown[5]), "a result equal to the one before reaches the page as the value it parsed then");
         return true;
     }
 

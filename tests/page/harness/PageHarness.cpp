@@ -110,6 +110,13 @@ public:
     bool dropNextCompletion = false;
 
 private:
+    void complete (const juce::String& script)
+    {
+        log.add (dropNextCompletion ? "dropped" : "completion", script);
+        if (! std::exchange (dropNextCompletion, false))
+            event ("evaluate", "script", script);
+    }
+
     void forward (const ViewFrame& frame)
     {
         const auto text = juce::String::fromUTF8 (frame.payload.data(), static_cast<int> (frame.payload.size()));
@@ -123,10 +130,16 @@ private:
                 event ("navigate", "url", text);
                 break;
             case ViewFrame::Kind::evaluate:
-                log.add (dropNextCompletion ? "dropped" : "completion", text);
-                if (! std::exchange (dropNextCompletion, false))
-                    event ("evaluate", "script", text);
+                complete (text);
                 break;
+            case ViewFrame::Kind::repeatedResult:
+            {
+                const auto promiseId = reader.u32();
+                const auto serial = reader.u32();
+                if (promiseId && serial)
+                    complete (WebViewScripts::repeatedCompletion (static_cast<int> (*promiseId), static_cast<int> (*serial)));
+                break;
+            }
             case ViewFrame::Kind::resourceFound:
             {
                 const auto seq = reader.u32();
