@@ -14,10 +14,10 @@ struct ViewFrame
 {
     enum class Kind : std::uint8_t
     {
-        // editor to helper, but evaluate and repeatedResult: editor to page
+        // editor to helper, but result and repeatedResult: editor to page
         addUserScript = 1, // text: run at document start in every frame
         navigate,          // text: address
-        evaluate,          // text: script
+        result,            // serial, then the JSON of the page's event "__juce__complete" {promiseId, result}
         resourceFound,     // request id, type length, type, bytes
         resourceMissing,   // request id
         repeatedResult,    // promise id, serial of the last result: the page's call gets that result again

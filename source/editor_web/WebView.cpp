@@ -102,7 +102,7 @@ void WebView::handleFrame (const ViewFrame& frame)
         case ViewFrame::Kind::pageMessage:
         case ViewFrame::Kind::addUserScript:
         case ViewFrame::Kind::navigate:
-        case ViewFrame::Kind::evaluate:
+        case ViewFrame::Kind::result:
         case ViewFrame::Kind::resourceFound:
         case ViewFrame::Kind::resourceMissing:
         case ViewFrame::Kind::repeatedResult:
@@ -173,8 +173,8 @@ void WebView::handlePageMessage (const juce::String& message)
     });
 }
 
-// The page polls for results that are mostly the same as the one before: those cross as a serial,
-// which the page's extension hands to the glue as a call, with no script to compile and no text to parse.
+// The page's extension hands results to the glue as calls, with no script to compile. The page polls
+// for results that are mostly the same as the one before: those cross as a serial, with no text to parse.
 void WebView::deliver (int promiseId, const juce::String& resultJson, bool whole)
 {
     if (! whole && lastResult.serial > 0 && resultJson == lastResult.json)
@@ -186,8 +186,11 @@ void WebView::deliver (int promiseId, const juce::String& resultJson, bool whole
         return;
     }
     lastResult = { resultJson, lastResult.serial + 1 };
-    const auto script = WebViewScripts::completion (promiseId, resultJson, lastResult.serial);
-    channel->sendToPage (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (script.toStdString()).finish());
+    const auto event = WebViewScripts::completionEvent (promiseId, resultJson).toStdString();
+    channel->sendToPage (ViewFrameWriter (ViewFrame::Kind::result, 4 + event.size())
+                             .u32 (static_cast<std::uint32_t> (lastResult.serial))
+                             .bytes (event)
+                             .finish());
 }
 
 void WebView::embed (unsigned long plugWindow)

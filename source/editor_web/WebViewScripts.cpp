@@ -156,11 +156,15 @@ juce::String platformGlue (const juce::StringArray& nativeFunctionNames)
         .replace ("EVENTS", javascriptArray (globalEvents));
 }
 
-juce::String completion (int resultId, const juce::String& resultJson, int serial)
+juce::String completionEvent (int resultId, const juce::String& resultJson)
 {
-    return "window.__JUCE__.backend.emitByBackend (\"__juce__complete\", "
-         + javascriptStringLiteral ("{\"promiseId\": " + juce::String (resultId) + ", \"result\": " + resultJson + "}")
-         + ", " + juce::String (serial) + ");";
+    return "{\"promiseId\": " + juce::String (resultId) + ", \"result\": " + resultJson + "}";
+}
+
+juce::String completion (const juce::String& completionEventJson, int serial)
+{
+    return "window.__JUCE__.backend.emitByBackend (\"__juce__complete\", " + javascriptStringLiteral (completionEventJson) + ", "
+         + juce::String (serial) + ");";
 }
 
 juce::String repeatedCompletion (int resultId, int serial)

@@ -11,14 +11,15 @@ namespace WebViewScripts
 // functions where that handler is there, and none where it is not.
 juce::String platformGlue (const juce::StringArray& nativeFunctionNames);
 
-// Resolves the page's promise resultId with the result (strict JSON), as the event "__juce__complete";
-// the page keeps the result under the serial for repeatedCompletion.
-juce::String completion (int resultId, const juce::String& resultJson, int serial);
+// The event "__juce__complete" that resolves the page's promise resultId with the result (strict JSON).
+juce::String completionEvent (int resultId, const juce::String& resultJson);
 
+// The scripts of the calls the page's extension makes of the glue, for pages shown without the
+// extension (the page tests' browser).
+// Delivers a completion event; the page keeps its result under the serial for repeatedCompletion.
+juce::String completion (const juce::String& completionEventJson, int serial);
 // Resolves the page's promise resultId with the result it kept under the serial, as it parsed it
 // then. A page that kept another asks for the result again with the event "__juce__resend" {promiseId}.
-// The script form of the call the page's extension makes for a repeated result, for pages shown
-// without the extension (the page tests' browser).
 juce::String repeatedCompletion (int resultId, int serial);
 
 // JSON text that JSON.parse accepts for any value: non-finite numbers and values JSON has not (void,

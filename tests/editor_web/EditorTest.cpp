@@ -61,7 +61,7 @@ TEST (Editor, ServesTheStartPageAndAnswersTheNativeFunction)
     EXPECT_NE (served->data.find (PageResources::editionMarker), std::string::npos);
 
     subject.channel->postFromPage (FakeWebViewChannel::invocation ("marivelt", R"(["snapshot", "ignored"])", 7));
-    const auto completions = subject.log->sentOfKind (ViewFrame::Kind::evaluate);
+    const auto completions = subject.log->sentOfKind (ViewFrame::Kind::result);
     ASSERT_EQ (completions.size(), 1u);
     const auto delivered = deliveredCompletion (completions[0]);
     EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 7);

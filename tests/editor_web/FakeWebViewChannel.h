@@ -95,11 +95,11 @@ struct ServedResource
     }
 };
 
-// What a whole completion script hands to the page: {promiseId, result}, parsed the way the page
-// parses it (the serial after the text is left out).
-inline juce::var deliveredCompletion (const ViewFrame& evaluateFrame)
+// What a whole result hands to the page: {promiseId, result}, parsed (the serial before it left out).
+inline juce::var deliveredCompletion (const ViewFrame& resultFrame)
 {
-    const juce::String script (evaluateFrame.payload);
-    const auto literal = script.fromFirstOccurrenceOf ("\"__juce__complete\", ", false, false).upToLastOccurrenceOf (", ", false, false);
-    return juce::JSON::parse (juce::JSON::fromString (literal).toString());
+    ViewFrameReader reader (resultFrame.payload);
+    reader.u32();
+    const auto json = reader.rest();
+    return juce::JSON::parse (juce::String::fromUTF8 (json.data(), static_cast<int> (json.size())));
 }

@@ -39,7 +39,7 @@ TEST (HelperProcessChannel, EndingTheChannelEndsEvenAStuckHelper)
         // Far more than a socket buffer holds: the writes queue instead of blocking the caller.
         const auto start = juce::Time::getMillisecondCounterHiRes();
         for (int i = 0; i < 8; ++i)
-            channel.send (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (std::string (std::size_t (1) << 20, 'x')).finish());
+            channel.send (ViewFrameWriter (ViewFrame::Kind::result).bytes (std::string (std::size_t (1) << 20, 'x')).finish());
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
     }
     EXPECT_FALSE (processExists (helper)) << "helper " << helper << " left behind";
@@ -58,7 +58,7 @@ TEST (HelperProcessChannel, DropsWhatAHelperThatStoppedReadingWouldPileUp)
     HelperProcessChannel channel (4 * frameSize, helperProgram);
     channel.open ({});
     for (int i = 0; i < framesSent; ++i)
-        channel.send (ViewFrameWriter (ViewFrame::Kind::evaluate).bytes (std::string (frameSize, static_cast<char> ('A' + i % 26))).finish());
+        channel.send (ViewFrameWriter (ViewFrame::Kind::result).bytes (std::string (frameSize, static_cast<char> ('A' + i % 26))).finish());
 
     // Once the helper reads, a last frame gets through as soon as the queue has room again.
     startReading.getFile().create();
@@ -79,9 +79,9 @@ TEST (HelperProcessChannel, DropsWhatAHelperThatStoppedReadingWouldPileUp)
     }
     ASSERT_FALSE (frames.empty());
     ASSERT_EQ (frames.back().kind, ViewFrame::Kind::navigate) << "the helper never got the last frame";
-    const auto evaluated = std::count_if (frames.begin(), frames.end(), [] (const ViewFrame& f) { return f.kind == ViewFrame::Kind::evaluate; });
-    EXPECT_GE (evaluated, 1);
-    EXPECT_LE (evaluated, 8) << "of " << framesSent << " sent, a queue of four frames and one in the socket";
+    const auto results = std::count_if (frames.begin(), frames.end(), [] (const ViewFrame& f) { return f.kind == ViewFrame::Kind::result; });
+    EXPECT_GE (results, 1);
+    EXPECT_LE (results, 8) << "of " << framesSent << " sent, a queue of four frames and one in the socket";
     for (const auto& frame : frames)
-        EXPECT_TRUE (frame.kind != ViewFrame::Kind::evaluate || frame.payload.size() == frameSize);
+        EXPECT_TRUE (frame.kind != ViewFrame::Kind::result || frame.payload.size() == frameSize);
 }

@@ -47,7 +47,7 @@ TEST (WebViewScripts, StrictJsonParsesWhereJucesDoesNot)
 TEST (WebViewScripts, CompletionCarriesThePromiseAndTheResult)
 {
     juce::Array<juce::var> result { "echo", awkward, 42, juce::var() };
-    const auto script = WebViewScripts::completion (17, WebViewScripts::toStrictJson (result), 3);
+    const auto script = WebViewScripts::completion (WebViewScripts::completionEvent (17, WebViewScripts::toStrictJson (result)), 3);
     ASSERT_TRUE (script.startsWith ("window.__JUCE__.backend.emitByBackend (\"__juce__complete\", \""));
     ASSERT_TRUE (script.endsWith ("\", 3);"));
     const auto literal = script.fromFirstOccurrenceOf ("\"__juce__complete\", ", false, false).upToLastOccurrenceOf (", ", false, false);

@@ -88,7 +88,7 @@ TEST (WebView, RelaysInvocationsAndDeliversEachResultOnce)
 
     subject.calls[0].completion ("first");
     subject.calls[0].completion ("second");
-    const auto completions = subject.log->sentOfKind (ViewFrame::Kind::evaluate);
+    const auto completions = subject.log->sentOfKind (ViewFrame::Kind::result);
     ASSERT_EQ (completions.size(), 1u);
     const auto delivered = deliveredCompletion (completions[0]);
     EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 4);
@@ -98,13 +98,16 @@ TEST (WebView, RelaysInvocationsAndDeliversEachResultOnce)
 TEST (WebView, AResultLikeTheOneBeforeCrossesAsItsSerialAndIsSentWholeWhenThePageAsks)
 {
     ViewUnderTest subject;
-    // What reached the page last: a whole result's script, or "again <promise> <serial>".
+    // What reached the page last: "whole <promise> <serial>" or "again <promise> <serial>".
     const auto lastToPage = [&subject]
     {
         const auto& frame = subject.log->sent.back();
-        if (frame.kind != ViewFrame::Kind::repeatedResult)
-            return juce::String (frame.payload);
         ViewFrameReader reader (frame.payload);
+        if (frame.kind == ViewFrame::Kind::result)
+        {
+            const auto serial = reader.u32();
+            return "whole " + deliveredCompletion (frame)["promiseId"].toString() + " " + juce::String (serial.value_or (0));
+        }
         const auto promiseId = reader.u32(), serial = reader.u32();
         return "again " + juce::String (promiseId.value_or (0)) + " " + juce::String (serial.value_or (0)) + (reader.rest().empty() ? "" : " and more");
     };
@@ -121,16 +124,16 @@ TEST (WebView, AResultLikeTheOneBeforeCrossesAsItsSerialAndIsSentWholeWhenThePag
     };
 
     const auto first = answer (1, juce::Array<juce::var> { 0.5, "a" });
-    EXPECT_TRUE (first.endsWith (", 1);"));
+    EXPECT_EQ (first, "whole 1 1");
     EXPECT_EQ (answer (2, juce::Array<juce::var> { 0.5, "a" }), "again 2 1");
     const auto changed = answer (3, juce::Array<juce::var> { 0.25, "a" });
-    EXPECT_TRUE (changed.endsWith (", 2);"));
+    EXPECT_EQ (changed, "whole 3 2");
     EXPECT_EQ (answer (4, juce::Array<juce::var> { 0.25, "a" }), "again 4 2");
 
     // A page that missed serial 2 (a reload, a lost frame) asks for promise 4 again: it comes whole.
     const auto whole = resend (R"({"eventId":"__juce__resend","payload":{"promiseId":4}})");
-    EXPECT_TRUE (whole.endsWith (", 3);"));
-    const auto delivered = deliveredCompletion (subject.log->sentOfKind (ViewFrame::Kind::evaluate).back());
+    EXPECT_EQ (whole, "whole 4 3");
+    const auto delivered = deliveredCompletion (subject.log->sentOfKind (ViewFrame::Kind::result).back());
     EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 4);
     EXPECT_DOUBLE_EQ (static_cast<double> (delivered["result"][0]), 0.25);
     EXPECT_EQ (answer (5, juce::Array<juce::var> { 0.25, "a" }), "again 5 3");
@@ -141,7 +144,7 @@ TEST (WebView, AResultLikeTheOneBeforeCrossesAsItsSerialAndIsSentWholeWhenThePag
 
     ViewUnderTest fresh;
     fresh.channel->postFromPage (R"({"eventId":"__juce__resend","payload":{"promiseId":0}})");
-    const auto none = deliveredCompletion (fresh.log->sentOfKind (ViewFrame::Kind::evaluate).back());
+    const auto none = deliveredCompletion (fresh.log->sentOfKind (ViewFrame::Kind::result).back());
     EXPECT_EQ (static_cast<int> (none["promiseId"]), 0);
     EXPECT_TRUE (none["result"].isVoid()) << "nothing delivered yet: the promise resolves with null";
 }
@@ -158,7 +161,7 @@ TEST (WebView, TakesCallsOnlyFromThePageAndAnswersThePage)
     ASSERT_EQ (subject.calls.size(), 1u);
     subject.calls.back().completion ("done");
     ASSERT_EQ (subject.log->sentToPage.size(), 1u);
-    EXPECT_EQ (subject.log->sentToPage[0].kind, ViewFrame::Kind::evaluate);
+    EXPECT_EQ (subject.log->sentToPage[0].kind, ViewFrame::Kind::result);
     EXPECT_EQ (deliveredCompletion (subject.log->sentToPage[0])["result"].toString(), "done");
 }
 
@@ -203,7 +206,7 @@ TEST (WebView, AnswersACallItCannotCarryOutWithAnError)
         ViewUnderTest subject;
         subject.channel->postFromPage (c.message);
         EXPECT_TRUE (subject.calls.empty()) << c.what;
-        const auto completions = subject.log->sentOfKind (ViewFrame::Kind::evaluate);
+        const auto completions = subject.log->sentOfKind (ViewFrame::Kind::result);
         ASSERT_EQ (completions.size(), 1u) << c.what;
         const auto delivered = deliveredCompletion (completions[0]);
         EXPECT_EQ (static_cast<int> (delivered["promiseId"]), 11) << c.what;

@@ -124,22 +124,48 @@ void PageLink::postFromPage (JSCValue* message, gpointer self)
 
 void PageLink::runInPage (const ViewFrame& frame)
 {
-    if (document == nullptr)
+    if (document == nullptr || ! findGlueBackend())
         return;
-    if (frame.kind == ViewFrame::Kind::repeatedResult)
-    {
+    if (frame.kind == ViewFrame::Kind::result)
+        deliverResult (frame);
+    else if (frame.kind == ViewFrame::Kind::repeatedResult)
         completeAgain (frame);
-    }
-    else if (frame.kind == ViewFrame::Kind::evaluate)
-    {
-        if (auto* result = jsc_context_evaluate (document, frame.payload.data(), static_cast<gssize> (frame.payload.size())))
-            g_object_unref (result);
-    }
     jsc_context_clear_exception (document);
 }
 
-// Most of the page's polls end here: a call into the glue, where evaluating a script would compile
-// one for every poll.
+bool PageLink::findGlueBackend()
+{
+    if (glueBackend != nullptr)
+        return true;
+    auto* glue = jsc_context_get_value (document, "__JUCE__");
+    if (jsc_value_is_object (glue))
+        glueBackend = jsc_value_object_get_property (glue, "backend");
+    g_object_unref (glue);
+    if (glueBackend != nullptr && ! jsc_value_is_object (glueBackend))
+        g_object_unref (std::exchange (glueBackend, nullptr));
+    return glueBackend != nullptr;
+}
+
+namespace
+{
+// The ids travel as 32-bit words; the page numbers its promises as JavaScript integers.
+double asNumber (std::uint32_t word) { return static_cast<double> (static_cast<std::int32_t> (word)); }
+} // namespace
+
+// Results are calls into the glue: evaluating a script instead would compile one for every result.
+void PageLink::deliverResult (const ViewFrame& frame)
+{
+    ViewFrameReader reader (frame.payload);
+    const auto serial = reader.u32();
+    if (! serial)
+        return;
+    const std::string json (reader.rest());
+    if (auto* result = jsc_value_object_invoke_method (glueBackend, "emitByBackend", G_TYPE_STRING, "__juce__complete", G_TYPE_STRING,
+                                                       json.c_str(), G_TYPE_DOUBLE, asNumber (*serial), G_TYPE_NONE))
+        g_object_unref (result);
+}
+
+// Most of the page's polls end here, with the value the page parsed for the last result.
 void PageLink::completeAgain (const ViewFrame& frame)
 {
     ViewFrameReader reader (frame.payload);
@@ -147,21 +173,6 @@ void PageLink::completeAgain (const ViewFrame& frame)
     const auto serial = reader.u32();
     if (! promiseId || ! serial)
         return;
-
-    if (glueBackend == nullptr)
-    {
-        auto* glue = jsc_context_get_value (document, "__JUCE__");
-        if (jsc_value_is_object (glue))
-            glueBackend = jsc_value_object_get_property (glue, "backend");
-        g_object_unref (glue);
-        if (glueBackend != nullptr && ! jsc_value_is_object (glueBackend))
-            g_object_unref (std::exchange (glueBackend, nullptr));
-        if (glueBackend == nullptr)
-            return;
-    }
-
-    // The ids travel as 32-bit words; the page numbers its promises as JavaScript integers.
-    const auto asNumber = [] (std::uint32_t word) { return static_cast<double> (static_cast<std::int32_t> (word)); };
     if (auto* result = jsc_value_object_invoke_method (glueBackend, "completeAgain", G_TYPE_DOUBLE, asNumber (*promiseId),
                                                        G_TYPE_DOUBLE, asNumber (*serial), G_TYPE_NONE))
         g_object_unref (result);

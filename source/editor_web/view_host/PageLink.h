@@ -7,7 +7,7 @@
 
 // The page's link to the editor, inside WebKit's web process. It gives the page the post that the
 // web view's glue calls, sends what the page posts straight to the editor over the socket the
-// helper hands over, and runs the editor's replies in the page on the page's own thread, in order.
+// helper hands over, and hands the editor's replies to the page's glue on the page's own thread, in order.
 // What the page posts before the socket arrives waits for it. With no socket, later documents get
 // no post, and so no native function.
 class PageLink
@@ -25,13 +25,15 @@ private:
     void connect (int socket);
     void giveUp (const char* why);
     void runInPage (const ViewFrame& frame);
+    void deliverResult (const ViewFrame& frame);
     void completeAgain (const ViewFrame& frame);
+    bool findGlueBackend();
     void forgetDocument();
 
     WebKitWebPage* page;
     // The main frame's script context for its current document: where the editor's replies run.
     JSCContext* document = nullptr;
-    // The glue's backend object in that document, found at the first repeated result.
+    // The glue's backend object in that document, found at the first result.
     JSCValue* glueBackend = nullptr;
     GCancellable* asking = g_cancellable_new();
     std::unique_ptr<HostLink> link;

@@ -199,7 +199,7 @@ void ViewHost::handleFrame (const ViewFrame& frame)
             if (const auto requestId = reader.u32())
                 answerRequest (*requestId, nullptr, nullptr);
             break;
-        case ViewFrame::Kind::evaluate:
+        case ViewFrame::Kind::result:
         case ViewFrame::Kind::repeatedResult:
         case ViewFrame::Kind::plugWindow:
         case ViewFrame::Kind::resourceRequest:

@@ -129,8 +129,12 @@ private:
             case ViewFrame::Kind::navigate:
                 event ("navigate", "url", text);
                 break;
-            case ViewFrame::Kind::evaluate:
-                complete (text);
+            case ViewFrame::Kind::result:
+                if (const auto serial = reader.u32())
+                {
+                    const auto event = reader.rest();
+                    complete (WebViewScripts::completion (juce::String::fromUTF8 (event.data(), static_cast<int> (event.size())), static_cast<int> (*serial)));
+                }
                 break;
             case ViewFrame::Kind::repeatedResult:
             {
