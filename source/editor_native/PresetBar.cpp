@@ -67,6 +67,9 @@ void PresetBar::openSaveDialog (const juce::String& name, const juce::String& me
 {
     saveWindow = std::make_unique<juce::AlertWindow> ("save to user bank", message, juce::MessageBoxIconType::NoIcon);
     saveWindow->addTextEditor ("name", name, {}, false);
+    // JUCE hands a text field its text once more from a message it posts as the text is set; a name
+    // typed before that message came through was replaced by the one the dialog opened with.
+    saveWindow->getTextEditor ("name")->getTextValue().getValueSource().sendChangeMessage (true);
     saveWindow->addButton ("save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveWindow->addButton ("cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     // JUCE ranks an alert window's buttons first for the focus; at their rank the name field, above

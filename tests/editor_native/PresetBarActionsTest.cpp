@@ -105,7 +105,28 @@ TEST_F (PresetBarActions, TheDialogOpensOnTheNameSelectedSoThatTypingReplacesIt)
     // Keys go where the window's focus is, as the user types them.
     for (const auto character : juce::String ("Mine"))
         window.getPeer()->handleKeyPress (juce::KeyPress ((int) character, {}, character));
-    EXPECT_EQ (window.getTextEditorContents ("name"), "Mine");
+    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages();
+
+    EXPECT_EQ (bar->saveWindow, nullptr);
+    EXPECT_TRUE (UserPresetFolder::file ("Mine").existsAsFile());
+    EXPECT_EQ (processor.getCurrentPresetName(), "Mine");
+}
+
+// A quick typist, or a busy message thread: the name is typed before the dialog's own first messages.
+TEST_F (PresetBarActions, ANameTypedBeforeTheDialogsFirstMessagesIsTheOneSaved)
+{
+    processor.applyPreset (5);
+    bar->showSaveDialog();
+    auto& nameField = *bar->saveWindow->getTextEditor ("name");
+    nameField.selectAll();
+    nameField.insertTextAtCaret ("Quick");
+    bar->saveWindow->triggerButtonClick ("save");
+    pumpMessages();
+
+    EXPECT_EQ (bar->saveWindow, nullptr);
+    EXPECT_TRUE (UserPresetFolder::file ("Quick").existsAsFile());
+    EXPECT_EQ (processor.getCurrentPresetName(), "Quick");
 }
 
 TEST_F (PresetBarActions, ANameIsStoredTrimmedAndReplacesTheUserPresetOfThatName)
