@@ -10,7 +10,13 @@ FrameStream::FrameStream (int socketToUse, std::size_t maximumIncomingPayload, s
       endedHandler (std::move (onEnded)), queue (queueLimitBytes)
 {
     writer = std::thread ([this] { writeQueued(); });
-    juce::LinuxEventLoop::registerFdCallback (socket, [this] (int) { readAvailable(); });
+    // The loop takes the callbacks of every ready socket before calling any: one of them may end this
+    // stream before its own is called.
+    juce::LinuxEventLoop::registerFdCallback (socket, [this, stillAlive = alive] (int)
+    {
+        if (*stillAlive)
+            readAvailable();
+    });
 }
 
 FrameStream::~FrameStream()

@@ -1,3 +1,4 @@
+#include "editor_native/MessagePump.h"
 #include "editor_web/HelperProcessChannel.h"
 #include <csignal>
 #include <gtest/gtest.h>
@@ -14,6 +15,24 @@ juce::File executableScript (const juce::TemporaryFile& file, const juce::String
     return file.getFile();
 }
 } // namespace
+
+// A helper that dies ends its channel and the page's socket at once: both are read in the same turn
+// of the message loop, and the first to end takes the other with it.
+TEST (HelperProcessChannel, AHelperThatDiesEndsBothItsSocketsInOneTurn)
+{
+    const juce::TemporaryFile script;
+    HelperProcessChannel channel (std::size_t (1) << 20, executableScript (script, "#!/bin/sh\nexit 0\n"));
+    int closings = 0;
+    channel.onClosed = [&] { ++closings; };
+    channel.open ({});
+    ASSERT_GT (channel.getProcessId(), 0);
+    juce::Thread::sleep (500);
+
+    pumpMessages();
+    EXPECT_EQ (closings, 1);
+    EXPECT_EQ (channel.getProcessId(), 0);
+    channel.sendToPage (ViewFrameWriter (ViewFrame::Kind::result).u32 (1).bytes ("{}").finish()); // dropped, no crash
+}
 
 TEST (HelperProcessChannel, AMissingHelperClosesTheChannelAtOnce)
 {
