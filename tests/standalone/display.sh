@@ -9,6 +9,22 @@ require_display() {
     fi
 }
 
+# A private home for the program under test, removed at exit together with the program, whose
+# process id the caller keeps in $pid; the program's output goes to "$home/out.log".
+use_private_home() {
+    home=$(mktemp -d)
+    pid=""
+    trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+}
+
+# Ends the test with a message and what the program printed.
+fail() {
+    echo "$1" >&2
+    echo "--- program output:" >&2
+    cat "$home/out.log" >&2
+    exit 1
+}
+
 # The id of the visible window of the program with process id $1, or nothing. Found by its title alone,
 # the window may be another run's that the display has yet to destroy: read a moment later it fails as
 # BadWindow. A search walks every window of the display and gives up at one destroyed under it (the web

@@ -22,16 +22,7 @@ panels=(
 source "$(dirname "$0")/display.sh"
 require_display
 
-home=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
-
-fail() {
-    echo "$1" >&2
-    echo "--- program output:" >&2
-    cat "$home/out.log" >&2
-    exit 1
-}
+use_private_home
 
 # Waits up to 20 s for a command to succeed while the program runs.
 await() {

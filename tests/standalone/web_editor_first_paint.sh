@@ -24,17 +24,9 @@ face_rule="265 60 r>g+20&&g>b+20&&r>b+60"
 source "$(dirname "$0")/display.sh"
 require_display
 
-work=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-    echo "$1" >&2
-    echo "--- program output:" >&2
-    cat "$work/out.log" >&2
-    exit 1
-}
+use_private_home
 
-HOME="$work" "$program" > "$work/out.log" 2>&1 &
+HOME="$home" "$program" > "$home/out.log" 2>&1 &
 pid=$!
 window=""
 for _ in $(seq 1 800); do
@@ -69,8 +61,8 @@ patch() { # capture, name x y w h -> cropped file
     local x y x2 y2
     read -r x y <<< "$(art_point "$window" "$3" "$4")"
     read -r x2 y2 <<< "$(art_point "$window" $(($3 + $5)) $(($4 + $6)))"
-    convert "$1" -crop "$((x2 - x))x$((y2 - y))+$x+$y" +repage "$work/$2-$(basename "$1")"
-    echo "$work/$2-$(basename "$1")"
+    convert "$1" -crop "$((x2 - x))x$((y2 - y))+$x+$y" +repage "$home/$2-$(basename "$1")"
+    echo "$home/$2-$(basename "$1")"
 }
 
 # Capture until the first frame lighter than the background, for at most 40 s.
@@ -78,7 +70,7 @@ first=""
 count=0
 started=$(date +%s)
 while (( $(date +%s) - started < 40 )); do
-    shot="$work/shot-$count.png"
+    shot="$home/shot-$count.png"
     count=$((count + 1))
     import -window "$window" "$shot" 2> /dev/null || continue
     level=$(brightest "$shot")
@@ -91,7 +83,7 @@ face_shown "$first" || fail "the first of $count captures lighter than the backg
 echo "the editor's area stayed at the background through $((count - 1)) captures; capture $count shows the face"
 
 sleep 6
-settled="$work/settled.png"
+settled="$home/settled.png"
 import -window "$window" "$settled" || fail "no capture of the settled window"
 if [ -n "$shots" ]; then
     mkdir -p "$shots" && cp "$first" "$shots/standalone-first-face.png" && cp "$settled" "$shots/standalone-settled-face.png"

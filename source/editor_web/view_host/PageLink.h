@@ -31,7 +31,7 @@ private:
     void forgetDocument();
 
     WebKitWebPage* page;
-    // The main frame's script context for its current document: where the editor's replies run.
+    // The main frame's script context for its current document: where the editor's replies go.
     JSCContext* document = nullptr;
     // The glue's backend object in that document, found at the first result.
     JSCValue* glueBackend = nullptr;
