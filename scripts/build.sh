@@ -1,5 +1,6 @@
 #!/bin/bash
-# Configures once and builds everything (both deliverables, tests, benches) into build/.
+# Configures once and builds both deliverables and the tests into build/; the benches are built apart
+# (cmake --build build --target benchmarks).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"

@@ -229,9 +229,9 @@ void Editor::rate (int value, const juce::String& name)
 
 void Editor::resizeToWidth (int width)
 {
-    const auto* constrainer = getConstrainer();
-    const int minimum = constrainer != nullptr ? constrainer->getMinimumWidth() : EditorSizeLimits::minimumWidth;
-    const int maximum = constrainer != nullptr ? constrainer->getMaximumWidth() : EditorSizeLimits::widthCap;
+    const auto* limits = getConstrainer();
+    const int minimum = limits != nullptr ? limits->getMinimumWidth() : EditorSizeLimits::minimumWidth;
+    const int maximum = limits != nullptr ? limits->getMaximumWidth() : EditorSizeLimits::widthCap;
     const int w = juce::jlimit (minimum, maximum, width);
     setSize (w, static_cast<int> (std::lround (w / aspectRatio)));
 }

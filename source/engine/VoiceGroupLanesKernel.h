@@ -66,15 +66,15 @@ namespace voiceGroupLanesKernel
                 const __m128i truncated = _mm_cvttps_epi32 (scaled.quad ((int) q).value);
                 const __m128i nine = _mm_set1_epi32 (9);
                 const __m128i aboveNine = _mm_cmpgt_epi32 (truncated, nine);
-                const __m128i index = _mm_andnot_si128 (_mm_cmpgt_epi32 (_mm_setzero_si128(), truncated),
-                                                        _mm_or_si128 (_mm_and_si128 (aboveNine, nine), _mm_andnot_si128 (aboveNine, truncated)));
-                indices[q] = _mm_cvtepi32_ps (index);
+                const __m128i quadSegment = _mm_andnot_si128 (_mm_cmpgt_epi32 (_mm_setzero_si128(), truncated),
+                                                              _mm_or_si128 (_mm_and_si128 (aboveNine, nine), _mm_andnot_si128 (aboveNine, truncated)));
+                indices[q] = _mm_cvtepi32_ps (quadSegment);
 
-                if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (index, segment[q])) != 0xffff)
+                if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (quadSegment, segment[q])) != 0xffff)
                 {
-                    segment[q] = index;
+                    segment[q] = quadSegment;
                     alignas (16) int i[4];
-                    _mm_store_si128 (reinterpret_cast<__m128i*> (i), index);
+                    _mm_store_si128 (reinterpret_cast<__m128i*> (i), quadSegment);
                     lowQuads[q] = Float4::of (table[(size_t) i[0]], table[(size_t) i[1]], table[(size_t) i[2]], table[(size_t) i[3]]);
                     highQuads[q] = Float4::of (table[(size_t) i[0] + 1], table[(size_t) i[1] + 1], table[(size_t) i[2] + 1], table[(size_t) i[3] + 1]);
                     moved = true;

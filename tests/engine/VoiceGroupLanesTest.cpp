@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -283,9 +284,9 @@ TEST (VoiceGroupLanes, FourGroupsEqualTheOneByOneLaneRouteBitForBit)
 }
 
 // Four envelopes run one by one and four lanes wide agree at every sample, through every stage and
-// its way out: together (the path for lanes sharing a stage, with and without the linear tail) and
-// apart, with and without the linear tail, a long decay that stalls short of its sustain level, and
-// a sustain of 0 that ends in the tail.
+// its way out: together (the path for lanes sharing a stage, with and without the linear tail, and a
+// long decay that stalls short of its sustain level) and apart, with and without the linear tail, a
+// stalling decay, and a sustain of 0 that ends in the tail.
 TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
 {
     struct Lane
@@ -309,6 +310,13 @@ TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
         { 0.002f, 0.01f, 0.3f, 0.01f, false, 100000 },
     };
 
+    const Lane togetherStalling[4] {
+        { 0.01f, 0.3f, 0.5f, 0.02f, true, 90000 },
+        { 0.01f, 0.3f, 0.5f, 0.02f, true, 90000 },
+        { 0.01f, 0.3f, 0.5f, 0.02f, true, 90000 },
+        { 0.01f, 0.3f, 0.5f, 0.02f, true, 90000 },
+    };
+
     const Lane apart[4] {
         { 0.01f, 0.3f, 0.5f, 0.02f, true, 90000 },  // the decay stalls and snaps to sustain
         { 0.001f, 0.005f, 0.7f, 0.05f, false, 3000 }, // released early, no tail: straight to idle
@@ -316,9 +324,14 @@ TEST (EnvelopeLanes, FollowTheOneVoiceEnvelopeBitForBit)
         { 0.003f, 0.01f, 0.3f, 0.03f, true, 20000 },
     };
 
-    for (const auto* lanes : { together, togetherWithoutTail, apart })
+    const std::pair<const char*, const Lane*> cases[] { { "together", together },
+                                                        { "together without tail", togetherWithoutTail },
+                                                        { "together, the decay stalling", togetherStalling },
+                                                        { "apart", apart } };
+
+    for (const auto& [name, lanes] : cases)
     {
-        SCOPED_TRACE (lanes == together ? "together" : (lanes == apart ? "apart" : "together without tail"));
+        SCOPED_TRACE (name);
         Envelope single[4];
         EnvelopeLanes<Float4> grouped;
 
