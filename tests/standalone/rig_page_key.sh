@@ -45,13 +45,13 @@ await_page() {
 
 # One press, held while up to five seconds are recorded one by one: the first that sounds counts.
 note_peak() {
-    local file="$rig_dir/$1.wav" attempt
+    local file="$rig_dir/$1.wav"
     await_page
     pointer_to "${key[@]}"
     xdotool mousedown 1
-    for attempt in 1 2 3 4 5; do
+    for _ in 1 2 3 4 5; do
         rig_record 1 "$file" || { xdotool mouseup 1; exit 1; }
-        rig_measure "$file" sound > /dev/null && break
+        rig_measure "$file" sound > /dev/null 2>&1 && break
     done
     xdotool mouseup 1
     rig_measure "$file" sound > /dev/null || fail "a press on the page key played nothing ($(rig_measure "$file"))"
