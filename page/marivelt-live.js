@@ -951,5 +951,6 @@
       repaint();
     },
     releaseAll,
+    heldNotes: () => [...held],
   };
 })();

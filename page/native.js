@@ -731,6 +731,10 @@ async function start() {
     noteOff,
     release,
   };
+  // The face shows at the latest when its cover's time runs out, which a slow start can outlast, and
+  // until now its keys played on their own: the keys it holds sound from here, under their holders,
+  // so that letting go of them still ends them.
+  for (const [holder, note] of view().heldNotes()) noteOn(holder, note);
 
   for (const { element, entry } of view().nodes) {
     const module = moduleOf(entry.id);

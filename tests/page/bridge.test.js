@@ -244,6 +244,36 @@ test('page keys: one note per note however many holders; host notes light keys; 
   await view.page.mouse.up();
 });
 
+// The face shows as it stands once its cover's time has run out, however far the bridge has come: a key
+// pressed before the bridge took over sounds from its first block, and its release ends it.
+test('a key held before the bridge takes over sounds once it does', async (t) => {
+  const harness = await startHarness(t);
+  const view = await openView(t, { harness });
+  // The bridge's start is held before it sets window.Engine.
+  let letThrough;
+  const held = new Promise((resolve) => { letThrough = resolve; });
+  await view.page.route('**/labels-complete.json', async (route) => { await held; await route.fallback(); });
+  await view.open();
+  await view.until(() => window.MariveltView !== undefined && document.readyState === 'complete', undefined, 60000);
+  // What the cover's time limit does.
+  await view.page.evaluate(() => document.documentElement.classList.remove('face-pending'));
+
+  const [x, y] = await centreOf(view, '#keys .key[data-note="60"]');
+  await view.page.mouse.move(x, y);
+  await view.page.mouse.down();
+  assert.equal(await view.page.evaluate(() => window.Engine), undefined);
+  const since = await callCount(harness);
+  letThrough();
+  await view.until(() => window.Engine !== undefined, undefined, 30000);
+  assert.ok(await eventually(async () => (await sent(harness, 'midi', since)).length));
+  assert.ok((await harness.blocks(1)).level > 0, 'the held key sounds in the next block');
+  await view.page.mouse.up();
+  assert.deepEqual(await eventually(async () => {
+    const calls = (await sent(harness, 'midi', since)).map((args) => args.slice(1));
+    return calls.length >= 2 && calls;
+  }), [[144, 60, 100], [128, 60, 0]]);
+});
+
 test('module power: the dot switches Mix off and back, half travel when the dot never switched it off', async (t) => {
   const { harness, view } = await openEditor(t);
   await harness.setParam('mLofiMix', 0.0004);

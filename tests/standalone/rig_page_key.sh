@@ -2,12 +2,15 @@
 # sets window (the program's window) and defines fail MESSAGE.
 #
 #   pointer_to X Y        moves the pointer to a point of the face's art plane (2048 x 765)
-#   note_peak NAME        holds the page key C4 down while it records a second into NAME.wav, and
-#                         prints the recording's peak in dBFS; fails when no press plays (from a
-#                         command substitution, the caller ends the test on its status)
+#   note_peak NAME        waits until the page plays through the processor, holds the page key C4 down
+#                         with one press until a second recorded into NAME.wav sounds, and prints that
+#                         recording's peak in dBFS; fails when the press plays nothing (from a command
+#                         substitution, the caller ends the test on its status)
 
 # The art-plane point of design 3's white key C4 (note 60), in its lower half.
 key=(696 611)
+# Where design 3's preset box shows the preset's name (x y w h).
+preset_name=(880 180 280 45)
 
 pointer_to() {
     local x y
@@ -16,21 +19,41 @@ pointer_to() {
 }
 peak_of() { rig_measure "$1" | grep -o 'peak_dbfs=[-0-9.inf]*' | cut -d= -f2; }
 
-# Holds the key down, records a second and lets go; the page answers only once its bridge has had the
-# processor's first answer, so the first presses may fall on a face that plays on its own.
-note_peak() {
-    local file="$rig_dir/$1.wav" attempt
-    for attempt in $(seq 1 15); do
-        pointer_to "${key[@]}"
-        xdotool mousedown 1
-        sleep 0.3
-        rig_record 1 "$file" || { xdotool mouseup 1; exit 1; }
-        xdotool mouseup 1
-        if rig_measure "$file" sound > /dev/null; then
-            peak_of "$file"
-            return 0
-        fi
-        sleep 1
+# The page empties its preset box as it starts and fills it from the processor's first answer, after
+# which its keys play through the processor: until then a press falls on its cover or on a face that
+# plays on its own. The name is amber lettering.
+page_answers() {
+    local shot="$rig_dir/page.png" x y x2 y2 amber
+    import -window "$window" "$shot" 2> /dev/null || return 1
+    read -r x y <<< "$(art_point "$window" "${preset_name[0]}" "${preset_name[1]}")" || return 1
+    read -r x2 y2 <<< "$(art_point "$window" $((preset_name[0] + preset_name[2])) $((preset_name[1] + preset_name[3])))" || return 1
+    amber=$(convert "$shot" -crop "$((x2 - x))x$((y2 - y))+$x+$y" +repage -depth 8 txt:- 2> /dev/null |
+        awk -F'[(),]' 'NR > 1 && $4 - $6 > 100 && $5 - $6 > 50 { n++ } END { print n + 0 }')
+    [ "$amber" -ge 20 ]
+}
+
+# Waits for the page's answer for as long as the program lives: a loaded machine starts the page in
+# tens of seconds. Bounded all the same, so that a page that never answers ends the test.
+await_page() {
+    for _ in $(seq 1 600); do
+        page_answers && return 0
+        rig_alive "$rig_program_pid" || fail "the program ended before its page answered"
+        sleep 0.2
     done
-    fail "a press on the page key played nothing ($(rig_measure "$file"))"
+    fail "the page never showed the processor's preset"
+}
+
+# One press, held while up to five seconds are recorded one by one: the first that sounds counts.
+note_peak() {
+    local file="$rig_dir/$1.wav"
+    await_page
+    pointer_to "${key[@]}"
+    xdotool mousedown 1
+    for _ in 1 2 3 4 5; do
+        rig_record 1 "$file" || { xdotool mouseup 1; exit 1; }
+        rig_measure "$file" sound > /dev/null 2>&1 && break
+    done
+    xdotool mouseup 1
+    rig_measure "$file" sound > /dev/null || fail "a press on the page key played nothing ($(rig_measure "$file"))"
+    peak_of "$file"
 }

@@ -65,12 +65,15 @@ patch() { # capture, name x y w h -> cropped file
     echo "$home/$2-$(basename "$1")"
 }
 
-# Capture until the first frame lighter than the background, for at most 40 s.
+# Capture until the first frame lighter than the background. The page lifts its cover at the latest
+# some seconds after its scripts have run, however loaded the machine, so the wait is for that while
+# the program lives rather than for a time on the clock; the bound on the captures only ends a test
+# whose page never paints.
 first=""
 count=0
-started=$(date +%s)
-while (( $(date +%s) - started < 40 )); do
-    shot="$home/shot-$count.png"
+while (( count < 3000 )); do
+    kill -0 "$pid" 2>/dev/null || fail "the program exited before its editor painted ($count captures)"
+    shot="$home/shot.png"
     count=$((count + 1))
     import -window "$window" "$shot" 2> /dev/null || continue
     level=$(brightest "$shot")
@@ -78,7 +81,7 @@ while (( $(date +%s) - started < 40 )); do
     first="$shot"
     break
 done
-[ -n "$first" ] || fail "the editor stayed dark for 40 s ($count captures)"
+[ -n "$first" ] || fail "the editor stayed dark through $count captures"
 face_shown "$first" || fail "the first of $count captures lighter than the background (luma $level) is not the face: $(colour_at "$first" 265 60)"
 echo "the editor's area stayed at the background through $((count - 1)) captures; capture $count shows the face"
 
