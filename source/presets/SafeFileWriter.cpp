@@ -51,14 +51,16 @@ void removeStale (const fs::path& folder, const std::string& prefix)
     std::error_code error;
     const auto now = std::time (nullptr);
 
-    for (const auto& entry : fs::directory_iterator (folder, error))
+    // Stepped with an error code: a folder that fails to list is left alone, never thrown out of a save.
+    for (fs::directory_iterator entry (folder, error), end; ! error && entry != end; entry.increment (error))
     {
-        const auto name = entry.path().filename().string();
+        const auto& path = entry->path();
+        const auto name = path.filename().string();
         struct stat status {};
         if (name.starts_with (prefix) && name.ends_with (temporarySuffix)
-            && lstat (entry.path().c_str(), &status) == 0 && S_ISREG (status.st_mode)
+            && lstat (path.c_str(), &status) == 0 && S_ISREG (status.st_mode)
             && now - status.st_mtime > staleAfterSeconds)
-            unlink (entry.path().c_str());
+            unlink (path.c_str());
     }
 }
 
