@@ -15,6 +15,7 @@ StandaloneSettings::StandaloneSettings (const juce::File& fileToUse)
     options.doNotSave = true;
     juce::PropertiesFile reader (file, options);
     getAllProperties().addArray (reader.getAllProperties());
+    SafeFileWriter::removeStaleTemporaryFiles (file.getParentDirectory());
 }
 
 StandaloneSettings::~StandaloneSettings()

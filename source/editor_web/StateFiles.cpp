@@ -28,6 +28,7 @@ bool save (MariveltAudioProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
+    SafeFileWriter::removeStaleTemporaryFiles (file.getParentDirectory());
     return SafeFileWriter::write (file, state.getData(), state.getSize()).wasOk();
 }
 

@@ -138,6 +138,7 @@ void PresetRatings::setRating (const juce::String& name, int rating)
 void PresetRatings::load()
 {
     ratings.clear();
+    SafeFileWriter::removeStaleTemporaryFiles (file.getParentDirectory());
 
     const auto contents = read();
     if (! contents.has_value())

@@ -104,7 +104,6 @@ juce::Result write (const juce::File& target, const void* data, size_t size)
         return juce::Result::fail ("could not follow its symbolic links");
 
     const auto name = path->filename().string();
-    removeStale (path->parent_path(), "." + name + ".");
 
     const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).toStdString();
     const auto temporary = path->parent_path() / ("." + name + "." + random + temporarySuffix);

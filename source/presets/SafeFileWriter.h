@@ -12,8 +12,10 @@
 // replaced, beside itself, so the link keeps pointing at it.
 //
 // The temporary files are named "." + target file name + "." + random hex + temporarySuffix, so
-// that no listing of presets, ratings or states takes one; a save cut off before its rename leaves
-// one, and those left long enough ago are removed.
+// that no listing of presets, ratings or states takes one. A save cut off before its rename leaves
+// one: the owners of each folder remove those left long enough ago when they read it (the user
+// folder's scan, the ratings' load, the settings' load) and before a state file is saved. A write
+// does not: listing a folder of thousands of presets at every save would double its cost.
 namespace SafeFileWriter
 {
 inline constexpr const char* temporarySuffix = ".marivelt-saving";
