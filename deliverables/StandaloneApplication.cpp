@@ -7,8 +7,8 @@ StandaloneApplication::StandaloneApplication()
     options.applicationName = getApplicationName();
     options.filenameSuffix = ".settings";
     options.folderName = "~/.config";
-    properties.setStorageParameters (options);
-    settingsReadable = SettingsFileCheck::setAsideIfFaulty (options.getDefaultFile());
+    if (SettingsFileCheck::setAsideIfFaulty (options.getDefaultFile()))
+        settings = std::make_unique<StandaloneSettings> (options.getDefaultFile());
 }
 
 const juce::String StandaloneApplication::getApplicationName()    { return JucePlugin_Name; }
@@ -21,8 +21,7 @@ void StandaloneApplication::initialise (const juce::String&)
     quitOnSignal = std::make_unique<QuitOnSignal> ([this] { systemRequestedQuit(); });
 
     const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
-                                                             settingsReadable ? properties.getUserSettings() : nullptr, false);
+    window = std::make_unique<StandaloneWindow> (getApplicationName(), background, settings.get(), false);
     window->setVisible (true);
     jackReconnection = std::make_unique<JackReconnection> (window->getDeviceManager(), jackServerProbe);
 }
@@ -33,7 +32,8 @@ void StandaloneApplication::shutdown()
     jackReconnection = nullptr;
     window = nullptr;
     quitOnSignal = nullptr;
-    properties.saveIfNeeded();
+    if (settings != nullptr)
+        settings->saveIfNeeded();
 }
 
 void StandaloneApplication::systemRequestedQuit()

@@ -253,7 +253,12 @@ void Editor::stateFileChosen (bool isSave, const juce::File& file)
     if (file == juce::File())
         return;
     if (isSave)
-        StateFiles::save (processorRef, file);
+    {
+        // The page asked for the dialog and has had its answer: the outcome is told here.
+        if (! StateFiles::save (processorRef, file))
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, StateFiles::saveTitle,
+                                                    StateFiles::saveFailedMessage (file));
+    }
     else
         StateFiles::load (processorRef, file);
 }

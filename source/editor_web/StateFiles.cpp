@@ -1,4 +1,5 @@
 #include "StateFiles.h"
+#include "presets/SafeFileWriter.h"
 #include "presets/UserPresetLibrary.h"
 #include "processor/MariveltAudioProcessor.h"
 
@@ -6,9 +7,14 @@ namespace StateFiles
 {
 std::unique_ptr<juce::FileChooser> createChooser (bool isSave)
 {
-    return std::make_unique<juce::FileChooser> (isSave ? "Save Marivelt state" : "Load Marivelt state",
+    return std::make_unique<juce::FileChooser> (isSave ? saveTitle : "Load Marivelt state",
                                                 juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
                                                 "*.mariveltstate", true, false, nullptr);
+}
+
+juce::String saveFailedMessage (const juce::File& file)
+{
+    return juce::String::fromUTF8 ("Could not save \u201c") + file.getFileName() + juce::String::fromUTF8 ("\u201d.");
 }
 
 int chooserFlags (bool isSave)
@@ -18,11 +24,12 @@ int chooserFlags (bool isSave)
                   : Flags::openMode | Flags::canSelectFiles;
 }
 
-void save (MariveltAudioProcessor& processor, const juce::File& file)
+bool save (MariveltAudioProcessor& processor, const juce::File& file)
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-    file.replaceWithData (state.getData(), state.getSize());
+    SafeFileWriter::removeStaleTemporaryFiles (file.getParentDirectory());
+    return SafeFileWriter::write (file, state.getData(), state.getSize()).wasOk();
 }
 
 void load (MariveltAudioProcessor& processor, const juce::File& file)

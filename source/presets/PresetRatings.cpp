@@ -3,6 +3,7 @@
 #include "AdvisoryFileLock.h"
 #include "FactoryBank.h"
 #include "PresetRenameTable.h"
+#include "SafeFileWriter.h"
 #include "UserPresetLibrary.h"
 #include <cerrno>
 #include <iostream>
@@ -137,6 +138,7 @@ void PresetRatings::setRating (const juce::String& name, int rating)
 void PresetRatings::load()
 {
     ratings.clear();
+    SafeFileWriter::removeStaleTemporaryFiles (file.getParentDirectory());
 
     const auto contents = read();
     if (! contents.has_value())
@@ -209,19 +211,8 @@ bool PresetRatings::write (const std::vector<Line>& lines) const
     for (const auto& line : lines)
         bytes.write (line.bytes.data(), line.bytes.size());
 
-    // Written beside the file and moved over it, so a failed write leaves the old file whole and a
-    // reader never sees half a file; an empty file is written too, where replacing with no data
-    // would delete it.
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    // An empty file is written too, where JUCE's replacing with no data would delete it.
+    return SafeFileWriter::write (file, bytes).wasOk();
 }
 
 void PresetRatings::report (const juce::String& what) const

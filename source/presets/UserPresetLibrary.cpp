@@ -1,4 +1,5 @@
 #include "UserPresetLibrary.h"
+#include "SafeFileWriter.h"
 #include "UntrustedXml.h"
 
 #include "FactoryBank.h"
@@ -175,7 +176,9 @@ bool UserPresetLibrary::save (const juce::String& name, const std::vector<float>
         child->setAttribute ("v", static_cast<double> (values[i]));
     }
 
-    if (! root.writeTo (*file, {}))
+    juce::MemoryOutputStream bytes;
+    root.writeTo (bytes, {});
+    if (SafeFileWriter::write (*file, bytes).failed())
         return false;
 
     // Only this file changed: reading the whole folder again would make every save slower as it grows.
@@ -248,6 +251,7 @@ void UserPresetLibrary::rescan()
     if (! folder.isDirectory())
         return;
 
+    SafeFileWriter::removeStaleTemporaryFiles (folder);
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.marivelt"))
         if (auto preset = readPresetFile (file))
             list (std::move (*preset), file);

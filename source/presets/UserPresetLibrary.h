@@ -45,7 +45,8 @@ public:
 
     // Writes the preset under its trimmed name and lists it. False, writing nothing, for an empty
     // name or file name, a name holding a control character, or a target file that holds a
-    // preset of another name; false too when the folder or the file cannot be written.
+    // preset of another name; false too when the folder or the file cannot be written, or not
+    // wholly (a full disk): an existing file then stays as it was.
     bool save (const juce::String& name, const std::vector<float>& values);
 
     // Deletes the file the first listed preset of that (trimmed) name was read from, and unlists it.

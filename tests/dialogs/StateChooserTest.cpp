@@ -1,6 +1,9 @@
 // The state-file commands open real dialogs: these tests run in a program of their own that holds
 // the display alone (tests/CMakeLists.txt).
+#include "editor_native/MessagePump.h"
+#include "editor_native/RecordingContext.h"
 #include "editor_web/EditorUnderTest.h"
+#include "presets/PresetTestFiles.h"
 #include <gtest/gtest.h>
 
 TEST (StateChooser, SaveAndLoadAnswerAtOnceAndEachNewDialogReplacesTheLast)
@@ -31,4 +34,25 @@ TEST (StateChooser, ClosingTheEditorWhileADialogIsOpenIsSafe)
     runPostedCalls();
     EXPECT_EQ (subject.processor.presetGeneration.load(), generation);
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0) << "the dialog went with the editor";
+}
+
+TEST (StateChooser, ASaveThatFailsIsToldInAMessageBox)
+{
+    ASSERT_TRUE (hasDisplay()) << "the message box needs a display; the test command runs the suite under Xvfb";
+    EditorUnderTest subject;
+    TemporaryFolder temporary;
+    // The folder is gone by the time the dialog returns.
+    const auto file = temporary.root.getChildFile ("gone").getChildFile ("Pad.mariveltstate");
+
+    EditorInspector::stateFileChosen (*subject.editor, true, file);
+
+    auto* box = modalAlertWindow();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Save Marivelt state");
+    juce::String painted;
+    for (const auto& run : textsPaintedBy (*box))
+        painted << run.text;
+    EXPECT_TRUE (painted.removeCharacters (" ").contains (juce::String::fromUTF8 ("Couldnotsave\u201cPad.mariveltstate\u201d."))) << painted;
+    box->exitModalState (0);
+    pumpMessages();
 }

@@ -63,6 +63,7 @@ TEST_F (RatingsFixture, SettingTheStoredRatingAgainClearsItAndTheFileFollowsTheM
         EXPECT_EQ (ratings.getRating (step.name), step.stored) << step.name << " " << step.rating;
         EXPECT_EQ (fileBytes (file), step.bytes) << step.name << " " << step.rating;
     }
+    EXPECT_TRUE (file.existsAsFile()) << "clearing the last rating leaves the file, empty";
 }
 
 TEST_F (RatingsFixture, NamesTheFileCannotHoldAreRefused)

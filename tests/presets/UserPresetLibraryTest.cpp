@@ -133,7 +133,11 @@ TEST_F (LibraryFixture, RefusedNamesWriteNothing)
 {
     UserPresetLibrary library (folder);
 
-    for (const juce::String name : { "", "   ", "???", "\"/:|", "Pad\tOne", "Pad\nOne", "Pad\rOne" })
+    // C1 controls as well: U+0085 is a line break to some readers, U+009B starts a terminal command.
+    const auto withCharacter = [] (juce::juce_wchar character) { return juce::String ("Pad") + character + "One"; };
+    for (const juce::String& name : { juce::String(), juce::String ("   "), juce::String ("???"), juce::String ("\"/:|"),
+                                      withCharacter ('\t'), withCharacter ('\n'), withCharacter ('\r'),
+                                      withCharacter (0x85), withCharacter (0x9b) })
     {
         EXPECT_FALSE (library.save (name, defaultValues())) << name.quoted();
         EXPECT_FALSE (folder.exists()) << name.quoted();

@@ -1,0 +1,138 @@
+#include "SafeFileWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SafeFileWriter
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+// A save takes milliseconds; a temporary file an hour old belongs to a save that was cut off.
+constexpr std::time_t staleAfterSeconds = 60 * 60;
+// As the kernel's own limit on links followed in one path.
+constexpr int maximumLinkHops = 40;
+
+juce::Result failure (const juce::String& what, int error)
+{
+    return juce::Result::fail (what + ": " + juce::String (std::strerror (error)));
+}
+
+fs::path pathOf (const juce::File& file)
+{
+    return fs::path (file.getFullPathName().toStdString());
+}
+
+// The file a chain of symbolic links ends at (the target itself when it is no link).
+std::optional<fs::path> endOfLinks (fs::path path)
+{
+    for (int hop = 0; hop < maximumLinkHops; ++hop)
+    {
+        std::error_code error;
+        if (! fs::is_symlink (fs::symlink_status (path, error)))
+            return path;
+        const auto linked = fs::read_symlink (path, error);
+        if (error)
+            return std::nullopt;
+        path = linked.is_absolute() ? linked : path.parent_path() / linked;
+    }
+    return std::nullopt;
+}
+
+void removeStale (const fs::path& folder, const std::string& prefix)
+{
+    std::error_code error;
+    const auto now = std::time (nullptr);
+
+    // Stepped with an error code: a folder that fails to list is left alone, never thrown out of a save.
+    for (fs::directory_iterator entry (folder, error), end; ! error && entry != end; entry.increment (error))
+    {
+        const auto& path = entry->path();
+        const auto name = path.filename().string();
+        struct stat status {};
+        if (name.starts_with (prefix) && name.ends_with (temporarySuffix)
+            && lstat (path.c_str(), &status) == 0 && S_ISREG (status.st_mode)
+            && now - status.st_mtime > staleAfterSeconds)
+            unlink (path.c_str());
+    }
+}
+
+// Writes all bytes, then flushes them to the disk: a file system may report a full disk only then.
+juce::Result writeAll (int descriptor, const char* data, size_t size)
+{
+    for (size_t written = 0; written < size;)
+    {
+        const auto result = ::write (descriptor, data + written, size - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return failure ("could not write", result < 0 ? errno : ENOSPC);
+        written += static_cast<size_t> (result);
+    }
+
+    if (fsync (descriptor) != 0)
+        return failure ("could not flush", errno);
+
+    struct stat status {};
+    if (fstat (descriptor, &status) != 0)
+        return failure ("could not check", errno);
+    if (status.st_size != static_cast<off_t> (size))
+        return juce::Result::fail ("wrote " + juce::String (status.st_size) + " of " + juce::String (size) + " bytes");
+    return juce::Result::ok();
+}
+
+juce::Result writeAndClose (int descriptor, const char* data, size_t size)
+{
+    const auto result = writeAll (descriptor, data, size);
+    if (close (descriptor) != 0 && result.wasOk())
+        return failure ("could not close", errno);
+    return result;
+}
+} // namespace
+
+juce::Result write (const juce::File& target, const void* data, size_t size)
+{
+    const auto path = endOfLinks (pathOf (target));
+    if (! path.has_value())
+        return juce::Result::fail ("could not follow its symbolic links");
+
+    const auto name = path->filename().string();
+
+    const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).toStdString();
+    const auto temporary = path->parent_path() / ("." + name + "." + random + temporarySuffix);
+
+    const int descriptor = open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return failure ("could not create " + juce::String (temporary.string()), errno);
+
+    // A replaced file keeps its permissions: a ratings file the user made private stays private.
+    struct stat existing {};
+    if (stat (path->c_str(), &existing) == 0)
+        fchmod (descriptor, existing.st_mode & 07777);
+
+    auto result = writeAndClose (descriptor, static_cast<const char*> (data), size);
+    if (result.wasOk() && rename (temporary.c_str(), path->c_str()) != 0)
+        result = failure ("could not replace the file", errno);
+
+    if (result.failed())
+        unlink (temporary.c_str());
+    return result;
+}
+
+juce::Result write (const juce::File& target, const juce::MemoryOutputStream& bytes)
+{
+    return write (target, bytes.getData(), bytes.getDataSize());
+}
+
+void removeStaleTemporaryFiles (const juce::File& folder)
+{
+    removeStale (pathOf (folder), ".");
+}
+} // namespace SafeFileWriter

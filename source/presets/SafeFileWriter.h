@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Every file of the user's (presets, ratings, state files, the standalone program's settings) is
+// written here. JUCE's streams ignore a short write, so on a full disk its replace-with-temporary
+// moved a cut or empty file over the old one and reported success. Here the bytes go to a hidden
+// temporary file beside the target, are flushed to disk and counted, and only then renamed over
+// the target; on any failure the temporary file is removed and the old file stays whole.
+//
+// A target that is a symbolic link is written through: the file at the end of the link is
+// replaced, beside itself, so the link keeps pointing at it.
+//
+// The temporary files are named "." + target file name + "." + random hex + temporarySuffix, so
+// that no listing of presets, ratings or states takes one. A save cut off before its rename leaves
+// one: the owners of each folder remove those left long enough ago when they read it (the user
+// folder's scan, the ratings' load, the settings' load) and before a state file is saved. A write
+// does not: listing a folder of thousands of presets at every save would double its cost.
+namespace SafeFileWriter
+{
+inline constexpr const char* temporarySuffix = ".marivelt-saving";
+
+// Ok when every byte reached the target; otherwise a failure saying why, and the target unchanged.
+juce::Result write (const juce::File& target, const void* data, size_t size);
+juce::Result write (const juce::File& target, const juce::MemoryOutputStream& bytes);
+
+// Removes this writer's temporary files in the folder that are too old to belong to a save still
+// running (in this or another instance); never any other file.
+void removeStaleTemporaryFiles (const juce::File& folder);
+} // namespace SafeFileWriter

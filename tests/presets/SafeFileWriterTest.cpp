@@ -1,0 +1,283 @@
+// Every writer of the user's files against a disk that takes only part of a file, or none of it,
+// and against a target that is a symbolic link. A file-size limit makes the short writes without
+// root: past it write() fails with EFBIG (SIGXFSZ ignored) as it fails with ENOSPC on a full disk.
+#include "../deliverables/StandaloneSettings.h"
+#include "PresetTestFiles.h"
+#include "editor_web/StateFiles.h"
+#include "presets/FactoryBank.h"
+#include "presets/PresetRatings.h"
+#include "presets/SafeFileWriter.h"
+#include "presets/UserPresetLibrary.h"
+#include "processor/TolvarinProcessor.h"
+#include <gtest/gtest.h>
+#include <csignal>
+#include <functional>
+#include <set>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+// Files past `bytes` cannot grow while this lives; the process's own limit comes back after.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    FileSizeLimit (const FileSizeLimit&) = delete;
+    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+// What is written to stderr meanwhile, through a pipe: the size limit would cut a file.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        if (pipe (ends) != 0)
+            std::abort();
+        saved = dup (STDERR_FILENO);
+        dup2 (ends[1], STDERR_FILENO);
+        close (ends[1]);
+    }
+
+    ~StderrCapture() { close (ends[0]); }
+
+    StderrCapture (const StderrCapture&) = delete;
+    StderrCapture& operator= (const StderrCapture&) = delete;
+
+    // Ends the capture; the writers' messages are far below the pipe's buffer.
+    std::string take()
+    {
+        std::cerr.flush();
+        dup2 (saved, STDERR_FILENO);
+        close (saved);
+        std::string text;
+        char buffer[4096];
+        for (ssize_t count; (count = read (ends[0], buffer, sizeof (buffer))) > 0;)
+            text.append (buffer, static_cast<size_t> (count));
+        return text;
+    }
+
+private:
+    int ends[2] {};
+    int saved = -1;
+};
+
+struct Writer
+{
+    const char* name;
+    const char* fileName;
+    // Writes the file with contents that differ for each variant; true when the writer reported
+    // success through its own return value (stderr is checked apart).
+    std::function<bool (const juce::File& target, int variant)> write;
+    bool reportsOnStderr;
+};
+
+std::vector<float> presetValues (int variant)
+{
+    auto values = getFactoryBank().front().values;
+    values[static_cast<size_t> (findPresetParameterIndex ("cutoff"))] = 0.1f * static_cast<float> (variant + 1);
+    return values;
+}
+
+// Every writer of the user's files, each at a file of its own kind.
+struct Writers
+{
+    TolvarinProcessor processor;
+    std::vector<Writer> all {
+        { "a user preset", "Keep.marivelt",
+          [] (const juce::File& target, int variant) { return UserPresetLibrary (target.getParentDirectory()).save ("Keep", presetValues (variant)); },
+          false },
+        { "the ratings", "ratings.tsv",
+          [] (const juce::File& target, int variant) { PresetRatings (target).setRating ("Preset " + juce::String (variant), 1); return true; },
+          true },
+        { "a state file", "Saved.mariveltstate",
+          [this] (const juce::File& target, int variant)
+          {
+              processor.applyPreset (variant + 1);
+              return StateFiles::save (processor, target);
+          },
+          false },
+        { "the standalone's settings", "Marivelt.settings",
+          [] (const juce::File& target, int variant)
+          {
+              StandaloneSettings settings (target);
+              settings.setValue ("lastStateFile", "/home/someone/State " + juce::String (variant) + ".mariveltstate");
+              return settings.saveIfNeeded();
+          },
+          true },
+    };
+};
+
+// From now on the process is killed at its first rename: a save cut off right before its
+// temporary file would have replaced the target.
+void dieAtTheNextRename()
+{
+    sock_filter filter[] {
+        BPF_STMT (BPF_LD | BPF_W | BPF_ABS, offsetof (seccomp_data, nr)),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_rename, 3, 0),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat, 2, 0),
+        BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 1, 0),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+    };
+    sock_fprog program { static_cast<unsigned short> (std::size (filter)), filter };
+    if (prctl (PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl (PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit (2);
+}
+
+// The folder's entries, leaving out the ratings' lock file.
+std::set<juce::String> entriesOf (const juce::File& folder)
+{
+    std::set<juce::String> names;
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        if (! entry.getFileName().endsWith (".lock"))
+            names.insert (entry.getFileName());
+    return names;
+}
+} // namespace
+
+TEST (SafeFileWriter, AWriteCutShortLeavesTheOldFileWholeAndReportsTheFailure)
+{
+    struct Failure
+    {
+        const char* what;
+        // The limit as a share of the old file's size: the new file is at least as large.
+        double shareOfOldSize;
+    };
+    const Failure failures[] { { "a disk that fills up halfway", 0.5 }, { "a disk without space", 0.0 } };
+
+    Writers writers;
+    for (const auto& writer : writers.all)
+        for (const auto& failure : failures)
+        {
+            const auto context = std::string (writer.name) + " on " + failure.what;
+            TemporaryFolder temporary;
+            const auto target = temporary.root.getChildFile (writer.fileName);
+            ASSERT_TRUE (writer.write (target, 0)) << context;
+            const auto old = fileBytes (target);
+
+            StderrCapture stderrCapture;
+            bool reported = false;
+            {
+                const FileSizeLimit limit (static_cast<rlim_t> (static_cast<double> (old.size()) * failure.shareOfOldSize));
+                reported = writer.write (target, 1);
+            }
+            const auto message = stderrCapture.take();
+
+            EXPECT_EQ (fileBytes (target), old) << context;
+            EXPECT_EQ (entriesOf (temporary.root), std::set<juce::String> { writer.fileName }) << context << ": the temporary file is removed";
+            if (writer.reportsOnStderr)
+                EXPECT_NE (message.find (target.getFullPathName().toStdString()), std::string::npos) << context << ": " << message;
+            else
+                EXPECT_FALSE (reported) << context;
+        }
+}
+
+TEST (SafeFileWriter, ALinkedFileIsWrittenThroughAndStaysLinked)
+{
+    Writers writers;
+    for (const auto& writer : writers.all)
+    {
+        TemporaryFolder temporary;
+        const auto dotfiles = temporary.root.getChildFile ("dotfiles");
+        const auto linkFolder = temporary.root.getChildFile ("data");
+        ASSERT_TRUE (dotfiles.createDirectory() && linkFolder.createDirectory());
+        const auto real = dotfiles.getChildFile (writer.fileName);
+        const auto link = linkFolder.getChildFile (writer.fileName);
+        ASSERT_TRUE (writer.write (real, 0)) << writer.name;
+        const auto old = fileBytes (real);
+        const auto relativeTarget = "../dotfiles/" + juce::String (writer.fileName);
+        ASSERT_EQ (symlink (relativeTarget.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        ASSERT_TRUE (writer.write (link, 1)) << writer.name;
+
+        EXPECT_TRUE (link.isSymbolicLink()) << writer.name;
+        EXPECT_EQ (link.getLinkedTarget(), real) << writer.name;
+        EXPECT_NE (fileBytes (real), old) << writer.name << ": the link's target took the change";
+        EXPECT_EQ (entriesOf (dotfiles), std::set<juce::String> { writer.fileName }) << writer.name;
+        EXPECT_EQ (entriesOf (linkFolder), std::set<juce::String> { writer.fileName }) << writer.name;
+    }
+}
+
+TEST (SafeFileWriter, TemporaryFilesOfACutOffSaveAreNeverListedAndGoOnceStale)
+{
+    TemporaryFolder temporary;
+    const auto folder = temporary.root.getChildFile ("User");
+    ASSERT_TRUE (UserPresetLibrary (folder).save ("Keep", presetValues (0)));
+    const auto presetText = folder.getChildFile ("Keep.marivelt").loadFileAsString();
+
+    // What a save killed before its rename leaves: a whole preset under a temporary name.
+    const auto leftover = [&] (const juce::File& beside, int ageSeconds)
+    {
+        const auto file = beside.getSiblingFile ("." + beside.getFileName() + "." + juce::String (ageSeconds) + SafeFileWriter::temporarySuffix);
+        EXPECT_TRUE (file.replaceWithText (presetText));
+        EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (ageSeconds)));
+        return file;
+    };
+    const auto stalePreset = leftover (folder.getChildFile ("Keep.marivelt"), 2 * 60 * 60);
+    const auto runningPreset = leftover (folder.getChildFile ("Keep.marivelt"), 10);
+    const auto ratings = temporary.root.getChildFile ("ratings.tsv");
+    const auto staleRatings = leftover (ratings, 2 * 60 * 60);
+    const auto runningRatings = leftover (ratings, 10);
+
+    const UserPresetLibrary library (folder);
+    ASSERT_EQ (library.presets.size(), 1u) << "one \"Keep\"";
+    EXPECT_FALSE (stalePreset.exists());
+    EXPECT_TRUE (runningPreset.exists()) << "it may belong to a save running in another instance";
+
+    PresetRatings (ratings).setRating ("Keep", 1);
+    EXPECT_FALSE (staleRatings.exists());
+    EXPECT_TRUE (runningRatings.exists());
+}
+
+TEST (SafeFileWriter, ASaveKilledBeforeItsRenameLeavesOnePresetOfItsName)
+{
+    TemporaryFolder temporary;
+    const auto folder = temporary.root.getChildFile ("User");
+    ASSERT_TRUE (UserPresetLibrary (folder).save ("Keep", presetValues (0)));
+    const auto old = fileBytes (folder.getChildFile ("Keep.marivelt"));
+    const auto values = presetValues (1);
+
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        UserPresetLibrary library (folder);
+        dieAtTheNextRename();
+        library.save ("Keep", values);
+        _exit (0);
+    }
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFSIGNALED (status)) << "the save was not cut off at its rename";
+    ASSERT_GT (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "it left its temporary file";
+
+    const UserPresetLibrary restarted (folder);
+    ASSERT_EQ (restarted.presets.size(), 1u);
+    EXPECT_EQ (restarted.presets.front().name, "Keep");
+    EXPECT_EQ (fileBytes (folder.getChildFile ("Keep.marivelt")), old);
+}
