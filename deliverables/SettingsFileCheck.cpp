@@ -2,6 +2,7 @@
 #include "presets/UntrustedXml.h"
 #include "presets/UserPresetLibrary.h"
 #include <iostream>
+#include <string_view>
 
 namespace SettingsFileCheck
 {
@@ -25,6 +26,23 @@ juce::String valueOf (const juce::XmlElement& entry)
     if (const auto* child = entry.getFirstChildElement())
         return child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     return entry.getStringAttribute ("val");
+}
+
+// JUCE's PropertiesFile parses a file without a UTF-16 byte order mark as its bytes stand, and steps
+// over a malformed UTF-8 sequence by the length its first byte claims, markup and all: the text
+// checked must be those very bytes.
+bool juceParsesTheSameText (const juce::MemoryBlock& bytes, const juce::String& text)
+{
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+        return true;
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+    {
+        data += 3;
+        size -= 3;
+    }
+    return std::string_view (data, size) == std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 juce::String findValueFault (const juce::XmlElement& root)
@@ -53,11 +71,15 @@ juce::String findFault (const juce::File& settingsFile)
     if (settingsFile.getSize() > maximumSize)
         return "is larger than " + juce::File::descriptionOfSizeInBytes (maximumSize);
 
-    const auto text = UserPresetLibrary::readSmallRegularFile (settingsFile, maximumSize);
-    if (! text.has_value())
+    const auto bytes = UserPresetLibrary::readSmallRegularFileBytes (settingsFile, maximumSize);
+    if (! bytes.has_value())
         return "cannot be read as a file";
 
-    const auto root = parseUntrustedXml (*text);
+    const auto text = juce::String::createStringFromData (bytes->getData(), static_cast<int> (bytes->getSize()));
+    if (! juceParsesTheSameText (*bytes, text))
+        return "is no UTF-8 text";
+
+    const auto root = parseUntrustedXml (text);
     if (root == nullptr)
         return "is no XML it can read safely";
     if (! root->hasTagName ("PROPERTIES"))

@@ -33,8 +33,8 @@ inline std::string fileBytes (const juce::File& file)
     return { static_cast<const char*> (data.getData()), data.getSize() };
 }
 
-// Runs work that a fault could stall for good (a read from a FIFO or a device); a stall ends the
-// test program with a message instead of hanging the run.
+// Runs work that a fault could stall for good (a read from a FIFO or a device, a parser that loops);
+// a stall ends the test program with a message instead of hanging the run.
 template <typename Work>
 auto finishesWithin (std::chrono::seconds limit, Work work)
 {
@@ -42,7 +42,7 @@ auto finishesWithin (std::chrono::seconds limit, Work work)
 
     if (result.wait_for (limit) != std::future_status::ready)
     {
-        std::fputs ("Stalled: reading a special file did not finish\n", stderr);
+        std::fputs ("Stalled: work that must finish did not\n", stderr);
         std::_Exit (EXIT_FAILURE);
     }
 

@@ -262,6 +262,8 @@ TEST_F (LibraryFixture, HostileFilesAreSkippedWithoutStallingTheScan)
     writeFile ("Deep.marivelt", "<marivelt name=\"Deep\">" + juce::String::repeatedString ("<p>", 100000)
                                     + juce::String::repeatedString ("</p>", 100000) + "</marivelt>");
     writeFile ("Trick.marivelt", "<marivelt name=\"Trick\">" + nestedBehindQuotedComment());
+    // Well-formed, but JUCE's parser reads the instruction again for ever.
+    writeFile ("Instruction.marivelt", "<marivelt><?p?>x</marivelt>");
 
     const auto presets = finishesWithin (std::chrono::seconds (20), [this] { return UserPresetLibrary (folder).presets; });
     ASSERT_EQ (presets.size(), 1u);

@@ -132,6 +132,7 @@ TEST (State, UnusableBlocksChangeNothing)
         { "nested 100,000 deep", rawStateBlock ("<MARIVELT preset=\"3\">" + juce::String::repeatedString ("<a>", 100000)
                                            + juce::String::repeatedString ("</a>", 100000) + "</MARIVELT>") },
         { "nested behind a quote in a comment in a start tag", rawStateBlock ("<MARIVELT preset=\"3\">" + nestedBehindQuotedComment()) },
+        { "an instruction followed by text, which JUCE's parser reads for ever", rawStateBlock ("<MARIVELT preset=\"3\"><?p?>x<PARAM id=\"cutoff\" value=\"1\"/></MARIVELT>") },
     };
 
     for (const auto& [what, block] : cases)

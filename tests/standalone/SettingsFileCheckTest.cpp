@@ -85,8 +85,10 @@ TEST_F (SettingsFolder, FindsEveryFileJuceCannotReadSafely)
         { "nested 200,000 deep", "<PROPERTIES>" + juce::String::repeatedString ("<VALUE>", 200000)
                                      + juce::String::repeatedString ("</VALUE>", 200000) + "</PROPERTIES>", true },
         { "nested behind a quote in a comment in a start tag", "<PROPERTIES><VALUE name=\"audioSetup\">" + nestedBehindQuotedComment(), true },
+        { "an instruction followed by text, which JUCE's parser reads for ever", "<PROPERTIES><?p?>x</PROPERTIES>", true },
         // JUCE parses every value again as it saves; '<' alone need be a reference in an attribute.
         { "a value that is XML nested 60,000 deep", settingsWith ("audioSetup", juce::String::repeatedString ("&lt;a>", 60000)), true },
+        { "a value that JUCE's parser reads for ever", settingsWith ("audioSetup", "&lt;a>&lt;?p?>x&lt;/a>"), true },
         { "a value that hides nesting behind a comment", settingsWith ("windowX", " &lt;q &lt;!-- &quot; -->" + juce::String::repeatedString ("&lt;p>", 60000)), true },
         { "a stored state with a negative size", settingsWith ("filterState", "-1.ABCD"), true },
         { "a stored state of 4 GiB", settingsWith ("filterState", "4294967295.ABCD"), true },
@@ -99,6 +101,21 @@ TEST_F (SettingsFolder, FindsEveryFileJuceCannotReadSafely)
         write (c.text);
         EXPECT_EQ (SettingsFileCheck::findFault (file).isNotEmpty(), c.faulty) << c.what;
     }
+}
+
+// JUCE's PropertiesFile parses the file's bytes, not the text they decode to.
+TEST_F (SettingsFolder, FindsBytesJuceReadsAsOtherText)
+{
+    const auto writeBytes = [this] (const std::string& bytes) { return file.replaceWithData (bytes.data(), bytes.size()); };
+
+    // Read as text, the byte is an "e" with an accent and the elements after it lie in a comment;
+    // JUCE's parser steps over "<!" with the byte and reads the elements, nested as deep as they go.
+    const std::string nestedBehindAByte = "<PROPERTIES>\xe9<!-- " + juce::String::repeatedString ("<VALUE>", 100000).toStdString() + " --></PROPERTIES>";
+    ASSERT_TRUE (writeBytes (nestedBehindAByte));
+    EXPECT_NE (SettingsFileCheck::findFault (file), "");
+
+    ASSERT_TRUE (writeBytes ("\xef\xbb\xbf<PROPERTIES><VALUE name=\"x\" val=\"Caf\xc3\xa9\"/></PROPERTIES>"));
+    EXPECT_EQ (SettingsFileCheck::findFault (file), "") << "UTF-8 after a byte order mark";
 }
 
 TEST_F (SettingsFolder, AFaultyFileIsMovedAsideAndNeverOverAnother)
