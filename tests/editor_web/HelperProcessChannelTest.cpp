@@ -34,6 +34,40 @@ TEST (HelperProcessChannel, AHelperThatDiesEndsBothItsSocketsInOneTurn)
     channel.sendToPage (ViewFrameWriter (ViewFrame::Kind::result).u32 (1).bytes ("{}").finish()); // dropped, no crash
 }
 
+// Each page the helper asks for gets a fresh socket: its stream is the page's, and the page before
+// it, a web process that crashed say, is cut off. The helper here asks twice, reads on the first
+// socket whether the program ended it, and says so as the page on the second.
+TEST (HelperProcessChannel, EachPageSocketAskedForIsFreshAndEndsTheOneBefore)
+{
+    const juce::TemporaryFile script;
+    HelperProcessChannel channel (std::size_t (1) << 20, executableScript (script, R"(#!/usr/bin/env python3
+import socket, struct, time
+asks = socket.socket (fileno = 4)
+pages = []
+for _ in range (2):
+    asks.send (b"?")
+    _, descriptors, _, _ = socket.recv_fds (asks, 1, 1)
+    pages.append (socket.socket (fileno = descriptors[0]))
+said = b"first ended" if pages[0].recv (1) == b"" else b"first still open"
+pages[1].sendall (struct.pack ("<IB", len (said), 18) + said)
+time.sleep (600)
+)"));
+    std::vector<std::string> pageMessages;
+    channel.onPageFrame = [&] (const ViewFrame& frame)
+    {
+        if (frame.kind == ViewFrame::Kind::pageMessage)
+            pageMessages.push_back (frame.payload);
+    };
+    channel.open ({});
+    ASSERT_GT (channel.getProcessId(), 0);
+    for (int attempt = 0; attempt < 1000 && pageMessages.empty(); ++attempt)
+    {
+        pumpMessages();
+        juce::Thread::sleep (10);
+    }
+    EXPECT_EQ (pageMessages, std::vector<std::string> { "first ended" });
+}
+
 TEST (HelperProcessChannel, AMissingHelperClosesTheChannelAtOnce)
 {
     HelperProcessChannel channel (std::size_t (1) << 20, juce::File ("/nonexistent/marivelt-view"));

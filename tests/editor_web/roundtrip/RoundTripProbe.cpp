@@ -272,7 +272,8 @@ private:
         const auto elapsed = juce::Time::getMillisecondCounter() - phaseStart;
         if (elapsed > 30000)
         {
-            check (false, "phase " + juce::String (phase) + " finished within 30 s");
+            check (false, phase == 5 ? "the page came back within 30 s after its web process was killed (" + juce::String (crashes + 1) + " of " + juce::String (crashings) + ")"
+                                     : "phase " + juce::String (phase) + " finished within 30 s");
             finish();
             return;
         }
