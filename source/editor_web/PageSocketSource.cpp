@@ -1,7 +1,7 @@
 #include "PageSocketSource.h"
+#include "DescriptorPassing.h"
 #include <juce_events/juce_events.h>
 #include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -52,26 +52,9 @@ bool PageSocketSource::giveOut()
     if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return true; // no socket this time: the page goes without, the helper may ask again
 
-    char byte = 0;
-    iovec data { &byte, 1 };
-    alignas (cmsghdr) char control[CMSG_SPACE (sizeof (int))] {};
-    msghdr message {};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof (control);
-    auto* header = CMSG_FIRSTHDR (&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN (sizeof (int));
-    std::memcpy (CMSG_DATA (header), &ends[1], sizeof (int));
-
-    ssize_t sent;
-    do
-        sent = sendmsg (socket, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-    while (sent < 0 && errno == EINTR);
+    const auto sent = DescriptorPassing::send (socket, ends[1]);
     ::close (ends[1]);
-    if (sent != 1)
+    if (! sent)
     {
         ::close (ends[0]);
         return false;

@@ -16,8 +16,8 @@ juce::File executableScript (const juce::TemporaryFile& file, const juce::String
 }
 } // namespace
 
-// A helper that dies ends its channel and the page's socket at once: both are read in the same turn
-// of the message loop, and the first to end takes the other with it.
+// A helper that dies ends its channel and the socket it asks for page sockets on at once: both are
+// read in the same turn of the message loop, and the first to end takes the other with it.
 TEST (HelperProcessChannel, AHelperThatDiesEndsBothItsSocketsInOneTurn)
 {
     const juce::TemporaryFile script;

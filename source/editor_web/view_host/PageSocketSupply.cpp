@@ -1,6 +1,6 @@
 #include "PageSocketSupply.h"
+#include "../DescriptorPassing.h"
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/socket.h>
@@ -47,7 +47,7 @@ gboolean PageSocketSupply::readReady (gint, GIOCondition, gpointer self)
     auto& supply = *static_cast<PageSocketSupply*> (self);
     for (;;)
     {
-        const auto pageSocket = supply.receive();
+        const auto pageSocket = DescriptorPassing::receive (supply.socket);
         if (pageSocket == -1)
             return G_SOURCE_CONTINUE;
         if (pageSocket < -1)
@@ -62,34 +62,6 @@ gboolean PageSocketSupply::readReady (gint, GIOCondition, gpointer self)
         else
             ::close (pageSocket);
     }
-}
-
-// The next page socket; -1 when none waits to be read, below -1 when the program is gone or the
-// socket broke.
-int PageSocketSupply::receive()
-{
-    char byte = 0;
-    iovec data { &byte, 1 };
-    alignas (cmsghdr) char control[CMSG_SPACE (sizeof (int))] {};
-    msghdr message {};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof (control);
-
-    ssize_t received;
-    do
-        received = recvmsg (socket, &message, MSG_CMSG_CLOEXEC);
-    while (received < 0 && errno == EINTR);
-    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        return -1;
-    const auto* header = received == 1 ? CMSG_FIRSTHDR (&message) : nullptr;
-    if (header == nullptr || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS
-        || header->cmsg_len != CMSG_LEN (sizeof (int)) || (message.msg_flags & MSG_CTRUNC) != 0)
-        return -2;
-    int pageSocket = -1;
-    std::memcpy (&pageSocket, CMSG_DATA (header), sizeof (int));
-    return pageSocket;
 }
 
 void PageSocketSupply::close()

@@ -18,7 +18,6 @@ public:
 
 private:
     static gboolean readReady (gint fd, GIOCondition condition, gpointer self);
-    int receive();
     void answer (int pageSocket);
     void close();
 
