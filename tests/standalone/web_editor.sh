@@ -108,7 +108,8 @@ for crash in 1 2 3; do
     await find_page_process || fail "no page process of the helper's to kill"
     shares_socket_with_helper "$page_process" && fail "the helper holds a socket of its page's process"
     kill -KILL "$page_process"
-    await background_shown || fail "the killed page process's face stays on screen"
+    # A new page starts on the background; a view left dead keeps the killed page's last frame.
+    await background_shown || fail "the page did not load again after its page process was killed ($crash of 3)"
     await page_painted || fail "the face did not come back after its page process was killed ($crash of 3): $(panel_colours)"
     kill -0 "$helper" 2>/dev/null || fail "the helper died with its page process"
 done
