@@ -1,6 +1,5 @@
 #include "PageSocketSupply.h"
 #include "../DescriptorPassing.h"
-#include <cerrno>
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/socket.h>
