@@ -50,14 +50,15 @@ juce::File HelperProcessChannel::defaultHelperProgram()
 
 void HelperProcessChannel::open (const juce::File& userDataFolder)
 {
-    int ends[2], pageEnds[2];
+    int ends[2], pageSocketEnds[2];
     if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
     {
         if (onClosed)
             onClosed();
         return;
     }
-    if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pageEnds) != 0)
+    // Each ask and each socket given out is a message of its own.
+    if (socketpair (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pageSocketEnds) != 0)
     {
         ::close (ends[0]);
         ::close (ends[1]);
@@ -69,7 +70,7 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
     posix_spawn_file_actions_adddup2 (&actions, ends[1], helperChannelDescriptor);
-    posix_spawn_file_actions_adddup2 (&actions, pageEnds[1], helperPageDescriptor);
+    posix_spawn_file_actions_adddup2 (&actions, pageSocketEnds[1], helperPageSocketsDescriptor);
     posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
 
     // A host may block or ignore signals on its message thread; the helper starts from the defaults.
@@ -86,7 +87,7 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
 
     const auto path = program.getFullPathName().toStdString();
     const auto channelArgument = "--channel=" + std::to_string (helperChannelDescriptor);
-    const auto pageArgument = "--page=" + std::to_string (helperPageDescriptor);
+    const auto pageArgument = "--page-sockets=" + std::to_string (helperPageSocketsDescriptor);
     const auto dataArgument = "--data=" + userDataFolder.getFullPathName().toStdString();
     std::vector<char*> argv { const_cast<char*> (path.c_str()), const_cast<char*> (channelArgument.c_str()), const_cast<char*> (pageArgument.c_str()) };
     if (userDataFolder != juce::File())
@@ -98,12 +99,12 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
     posix_spawn_file_actions_destroy (&actions);
     posix_spawnattr_destroy (&attributes);
     ::close (ends[1]);
-    ::close (pageEnds[1]);
+    ::close (pageSocketEnds[1]);
 
     if (spawnResult != 0)
     {
         ::close (ends[0]);
-        ::close (pageEnds[0]);
+        ::close (pageSocketEnds[0]);
         if (onClosed)
             onClosed();
         return;
@@ -119,7 +120,13 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
             if (onClosed)
                 onClosed();
         });
-    toPage = std::make_unique<FrameStream> (pageEnds[0], ViewFrameLimits::toEditor, queueLimit,
+    pageSockets = std::make_unique<PageSocketSource> (pageSocketEnds[0], [this] (int programEnd) { linkPage (programEnd); });
+}
+
+// A page that ends, crashed or left, ends its stream: a page that WebKit creates next asks for a new one.
+void HelperProcessChannel::linkPage (int programEnd)
+{
+    toPage = std::make_unique<FrameStream> (programEnd, ViewFrameLimits::toEditor, queueLimit,
         [this] (const ViewFrame& frame) { if (onPageFrame) onPageFrame (frame); },
         [this] { toPage.reset(); });
 }
@@ -142,6 +149,7 @@ void HelperProcessChannel::endHelper()
         return;
 
     // The helper reads the end of its channel and leaves; the page's web process goes with it.
+    pageSockets.reset();
     toPage.reset();
     toHelper.reset();
     reap (helper);

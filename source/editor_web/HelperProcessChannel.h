@@ -1,15 +1,18 @@
 #pragma once
 
 #include "FrameStream.h"
+#include "PageSocketSource.h"
 #include "WebViewChannel.h"
 #include <sys/types.h>
 
 // Runs the helper program that shows the page and talks to it over a socket pair. The helper is
 // started with posix_spawn (a bare fork would copy a host's whole process) and inherits only its end
-// of that pair and one end of a second pair, which it hands to the page's extension in WebKit's web
-// process: the page's calls and their replies cross that pair alone, and holding its end is the only
-// way to reach them. What waits to be sent on either pair is bounded, so that a peer that stops
-// reading cannot grow the program's memory. Ending the channel ends the helper: its process is killed if it has not left on
+// of that pair and of a second one, over which it asks for a page socket for each page that WebKit's
+// web process creates (PageSocketSource) and hands it to the page's extension there: the page's calls
+// and their replies cross that socket alone, and holding its end is the only way to reach them. One
+// page is linked at a time: a fresh page socket ends the stream of the one before. What waits to be
+// sent to the helper or the page is bounded, so that a peer that stops reading cannot grow the
+// program's memory. Ending the channel ends the helper: its process is killed if it has not left on
 // its own, and always reaped.
 class HelperProcessChannel final : public WebViewChannel
 {
@@ -30,15 +33,17 @@ public:
     static juce::File defaultHelperProgram();
     static constexpr const char* helperName = "marivelt-view";
     static constexpr int helperChannelDescriptor = 3;
-    static constexpr int helperPageDescriptor = 4;
+    static constexpr int helperPageSocketsDescriptor = 4;
 
 private:
     void endHelper();
+    void linkPage (int programEnd);
 
     juce::File program;
     std::size_t queueLimit;
     pid_t helper = 0;
     std::unique_ptr<FrameStream> toHelper, toPage;
+    std::unique_ptr<PageSocketSource> pageSockets;
 
     JUCE_DECLARE_NON_COPYABLE (HelperProcessChannel)
 };

@@ -16,8 +16,8 @@ juce::File executableScript (const juce::TemporaryFile& file, const juce::String
 }
 } // namespace
 
-// A helper that dies ends its channel and the page's socket at once: both are read in the same turn
-// of the message loop, and the first to end takes the other with it.
+// A helper that dies ends its channel and the socket it asks for page sockets on at once: both are
+// read in the same turn of the message loop, and the first to end takes the other with it.
 TEST (HelperProcessChannel, AHelperThatDiesEndsBothItsSocketsInOneTurn)
 {
     const juce::TemporaryFile script;
@@ -32,6 +32,40 @@ TEST (HelperProcessChannel, AHelperThatDiesEndsBothItsSocketsInOneTurn)
     EXPECT_EQ (closings, 1);
     EXPECT_EQ (channel.getProcessId(), 0);
     channel.sendToPage (ViewFrameWriter (ViewFrame::Kind::result).u32 (1).bytes ("{}").finish()); // dropped, no crash
+}
+
+// Each page the helper asks for gets a fresh socket: its stream is the page's, and the page before
+// it, a web process that crashed say, is cut off. The helper here asks twice, reads on the first
+// socket whether the program ended it, and says so as the page on the second.
+TEST (HelperProcessChannel, EachPageSocketAskedForIsFreshAndEndsTheOneBefore)
+{
+    const juce::TemporaryFile script;
+    HelperProcessChannel channel (std::size_t (1) << 20, executableScript (script, R"(#!/usr/bin/env python3
+import socket, struct, time
+asks = socket.socket (fileno = 4)
+pages = []
+for _ in range (2):
+    asks.send (b"?")
+    _, descriptors, _, _ = socket.recv_fds (asks, 1, 1)
+    pages.append (socket.socket (fileno = descriptors[0]))
+said = b"first ended" if pages[0].recv (1) == b"" else b"first still open"
+pages[1].sendall (struct.pack ("<IB", len (said), 18) + said)
+time.sleep (600)
+)"));
+    std::vector<std::string> pageMessages;
+    channel.onPageFrame = [&] (const ViewFrame& frame)
+    {
+        if (frame.kind == ViewFrame::Kind::pageMessage)
+            pageMessages.push_back (frame.payload);
+    };
+    channel.open ({});
+    ASSERT_GT (channel.getProcessId(), 0);
+    for (int attempt = 0; attempt < 1000 && pageMessages.empty(); ++attempt)
+    {
+        pumpMessages();
+        juce::Thread::sleep (10);
+    }
+    EXPECT_EQ (pageMessages, std::vector<std::string> { "first ended" });
 }
 
 TEST (HelperProcessChannel, AMissingHelperClosesTheChannelAtOnce)

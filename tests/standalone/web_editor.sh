@@ -1,6 +1,8 @@
 #!/bin/bash
 # The standalone program shows the web editor: its helper program starts and the start page paints
-# the program's face (design 3) over the editor's area; closing the window ends the program and its helper; in a second run a helper that
+# the program's face (design 3) over the editor's area; when WebKit's page process is killed, the face
+# comes back by itself, in a new one, with the same helper, which holds no socket of the page's;
+# closing the window ends the program and its helper; in a second run a helper that
 # dies leaves the window open on the editor's background.
 # Usage: web_editor.sh <standalone program> [<screenshot folder>]. Needs an X display with a window
 # manager (the test command runs the suite under Xvfb with openbox).
@@ -96,6 +98,24 @@ start_program
 echo "the start page shows the face's panels ($(panel_colours))"
 if [ -n "$shots" ]; then
     mkdir -p "$shots" && import -window "$window" "$shots/standalone-web-editor.png" && echo "screenshot $shots/standalone-web-editor.png"
+fi
+# The page's process among the helper's children, and whether the helper holds a socket that it holds.
+page_process=""
+find_page_process() { page_process=$(pgrep -P "$helper" -f WebKitWebProcess | head -1); [ -n "$page_process" ]; }
+socket_inodes() { find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | sort -u; }
+shares_socket_with_helper() { [ -n "$(comm -12 <(socket_inodes "$helper") <(socket_inodes "$1"))" ]; }
+for crash in 1 2 3; do
+    await find_page_process || fail "no page process of the helper's to kill"
+    shares_socket_with_helper "$page_process" && fail "the helper holds a socket of its page's process"
+    kill -KILL "$page_process"
+    # A new page starts on the background; a view left dead keeps the killed page's last frame.
+    await background_shown || fail "the page did not load again after its page process was killed ($crash of 3)"
+    await page_painted || fail "the face did not come back after its page process was killed ($crash of 3): $(panel_colours)"
+    kill -0 "$helper" 2>/dev/null || fail "the helper died with its page process"
+done
+echo "killed three times, the page's process comes back with the face, and the helper lives on"
+if [ -n "$shots" ]; then
+    import -window "$window" "$shots/standalone-web-editor-after-crashes.png" && echo "screenshot $shots/standalone-web-editor-after-crashes.png"
 fi
 first_helper="$helper"
 close_program

@@ -60,9 +60,9 @@ bool isUnderResourceRoot (const char* uri)
 }
 } // namespace
 
-ViewHost::ViewHost (int socketToEditor, int pageSocketToEditor, const char* userDataFolder, std::function<void()> onChannelClosed)
+ViewHost::ViewHost (int socketToEditor, int pageSocketsFromEditor, const char* userDataFolder, std::function<void()> onChannelClosed)
     : link (socketToEditor, [this] (const ViewFrame& frame) { handleFrame (frame); }, std::move (onChannelClosed)),
-      pageSocket (pageSocketToEditor)
+      pageSockets (pageSocketsFromEditor)
 {
     auto* dataManager = createDataManager (userDataFolder);
     auto* context = webkit_web_context_new_with_website_data_manager (dataManager);
@@ -95,6 +95,7 @@ ViewHost::ViewHost (int socketToEditor, int pageSocketToEditor, const char* user
     g_signal_connect (view, "decide-policy", G_CALLBACK (decidePolicy), nullptr);
     g_signal_connect (view, "user-message-received", G_CALLBACK (handOverPageSocket), this);
     g_signal_connect (view, "load-changed", G_CALLBACK (pageLoadChanged), this);
+    g_signal_connect (view, "web-process-terminated", G_CALLBACK (webProcessTerminated), this);
     g_signal_connect (view, "destroy", G_CALLBACK (gtk_widget_destroyed), &view);
 
     plug = gtk_plug_new (0);
@@ -117,8 +118,6 @@ ViewHost::~ViewHost()
     if (plug != nullptr)
         gtk_widget_destroy (plug);
     g_object_unref (userContent);
-    if (pageSocket >= 0)
-        ::close (pageSocket);
 }
 
 void ViewHost::close (std::function<void()> done)
@@ -258,20 +257,41 @@ void ViewHost::serveRequest (WebKitURISchemeRequest* request, gpointer self)
     host.link.send (ViewFrameWriter (ViewFrame::Kind::resourceRequest, 4 + path.size()).u32 (requestId).bytes (path).finish());
 }
 
-// Each web process that shows the page asks once, as the page is created: a process WebKit starts
-// again after a crash asks again.
+// Each page that WebKit's web process creates asks once, as it is created: a page in a process
+// started again after a crash asks again, and gets a socket of its own.
 gboolean ViewHost::handOverPageSocket (WebKitWebView*, WebKitUserMessage* message, gpointer self)
 {
     if (std::strcmp (webkit_user_message_get_name (message), PageSocketRequest::name) != 0)
         return FALSE;
     auto& host = *static_cast<ViewHost*> (self);
     host.pageSocketAsked = true;
-    auto* descriptors = g_unix_fd_list_new();
-    if (host.pageSocket >= 0)
-        g_unix_fd_list_append (descriptors, host.pageSocket, nullptr);
-    webkit_user_message_send_reply (message, webkit_user_message_new_with_fd_list (PageSocketRequest::name, nullptr, descriptors));
-    g_object_unref (descriptors);
+    host.pageSockets.ask ([ask = WEBKIT_USER_MESSAGE (g_object_ref (message))] (int pageSocket) { replyWithPageSocket (ask, pageSocket); });
     return TRUE;
+}
+
+// Only the page may send as the page: the helper keeps no copy of the socket it hands over.
+void ViewHost::replyWithPageSocket (WebKitUserMessage* ask, int pageSocket)
+{
+    auto* descriptors = g_unix_fd_list_new();
+    if (pageSocket >= 0)
+    {
+        g_unix_fd_list_append (descriptors, pageSocket, nullptr);
+        ::close (pageSocket);
+    }
+    webkit_user_message_send_reply (ask, webkit_user_message_new_with_fd_list (PageSocketRequest::name, nullptr, descriptors));
+    g_object_unref (descriptors);
+    g_object_unref (ask);
+}
+
+// WebKit leaves a view whose page's process crashed empty: the page loads again, in a new process.
+void ViewHost::webProcessTerminated (WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self)
+{
+    const char* uri = webkit_web_view_get_uri (view);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || static_cast<ViewHost*> (self)->closing || uri == nullptr || ! isUnderResourceRoot (uri))
+        return;
+    std::fprintf (stderr, "marivelt-view: the page's web process ended (%s): loading the page again\n",
+                  reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory" : "crashed");
+    webkit_web_view_load_uri (view, std::string (uri).c_str());
 }
 
 // The extension asks as the page is created, long before a page has loaded.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostLink.h"
+#include "PageSocketSupply.h"
 #include <cstdint>
 #include <gtk/gtk.h>
 #include <gtk/gtkx.h>
@@ -10,13 +11,14 @@
 // The web view in a plug window that the editor embeds. Every request under the resource root goes to
 // the editor, and every request gets an answer: the editor's bytes, or an error that the page sees as
 // a failed load. The page's calls do not pass here: the page's extension in WebKit's web process
-// asks for the socket to the editor, and carries them itself.
+// asks for a socket to the editor, and carries them itself. When that process crashes, the page loads
+// again in a new one, which asks for a socket of its own.
 class ViewHost
 {
 public:
     // userDataFolder: where the page's local storage lives; null keeps nothing on disk.
-    // pageSocket: the page's socket to the editor, handed to the page's extension; -1 for none.
-    ViewHost (int socketToEditor, int pageSocket, const char* userDataFolder, std::function<void()> onChannelClosed);
+    // pageSockets: where the page sockets for the page's extension come from; -1 for none.
+    ViewHost (int socketToEditor, int pageSockets, const char* userDataFolder, std::function<void()> onChannelClosed);
     ~ViewHost();
 
     // Leaves the page as a browser leaves it, so that its pagehide handlers run and what they store
@@ -32,6 +34,8 @@ private:
 
     static void serveRequest (WebKitURISchemeRequest* request, gpointer self);
     static gboolean handOverPageSocket (WebKitWebView*, WebKitUserMessage* message, gpointer self);
+    static void replyWithPageSocket (WebKitUserMessage* ask, int pageSocket);
+    static void webProcessTerminated (WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
     static void pageLoadChanged (WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean decidePolicy (WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer);
     static void closingLoadChanged (WebKitWebView*, WebKitLoadEvent event, gpointer self);
@@ -39,7 +43,7 @@ private:
     void dropPendingRequests();
 
     HostLink link;
-    int pageSocket;
+    PageSocketSupply pageSockets;
     bool pageSocketAsked = false;
     WebKitUserContentManager* userContent = nullptr;
     WebKitWebView* view = nullptr;

@@ -1,7 +1,7 @@
 // The web-view helper program: shows the editor's page in a plug window that the editor embeds, and
 // carries the page's requests to the editor over the channel it inherits; the page's calls go over
-// the page socket it inherits too, which it hands to the page's extension. It ends when the channel
-// closes or the editor's process goes away.
+// page sockets that it asks the editor for over a second inherited socket and hands to the page's
+// extension. It ends when the channel closes or the editor's process goes away.
 #include "ViewHost.h"
 #include <algorithm>
 #include <csignal>
@@ -18,7 +18,7 @@ namespace
 struct Arguments
 {
     int channel = -1;
-    int page = -1;
+    int pageSockets = -1;
     const char* userDataFolder = nullptr;
 };
 
@@ -30,20 +30,20 @@ Arguments parse (int argc, char** argv)
         const std::string_view argument (argv[i]);
         if (argument.starts_with ("--channel="))
             arguments.channel = std::atoi (argv[i] + std::strlen ("--channel="));
-        else if (argument.starts_with ("--page="))
-            arguments.page = std::atoi (argv[i] + std::strlen ("--page="));
+        else if (argument.starts_with ("--page-sockets="))
+            arguments.pageSockets = std::atoi (argv[i] + std::strlen ("--page-sockets="));
         else if (argument.starts_with ("--data="))
             arguments.userDataFolder = argv[i] + std::strlen ("--data=");
     }
     return arguments;
 }
 
-// Only the channel and the page socket may stay open: anything else inherited from a host is not
-// ours to hold.
-void closeInheritedDescriptors (int channel, int page)
+// Only the channel and the socket that brings page sockets may stay open: anything else inherited
+// from a host is not ours to hold.
+void closeInheritedDescriptors (int channel, int pageSockets)
 {
     unsigned from = 3;
-    for (const int kept : { std::min (channel, page), std::max (channel, page) })
+    for (const int kept : { std::min (channel, pageSockets), std::max (channel, pageSockets) })
     {
         if (kept < 3)
             continue;
@@ -52,8 +52,8 @@ void closeInheritedDescriptors (int channel, int page)
         from = static_cast<unsigned> (kept) + 1;
     }
     close_range (from, ~0U, 0);
-    // Nor may WebKit's processes inherit them: the page socket reaches the web process by hand.
-    for (const int kept : { channel, page })
+    // Nor may WebKit's processes inherit them: page sockets reach the web process by hand.
+    for (const int kept : { channel, pageSockets })
         if (kept >= 3)
             fcntl (kept, F_SETFD, FD_CLOEXEC);
 }
@@ -155,7 +155,7 @@ int main (int argc, char** argv)
     const auto arguments = parse (argc, argv);
     if (arguments.channel < 3)
         return 2;
-    closeInheritedDescriptors (arguments.channel, arguments.page);
+    closeInheritedDescriptors (arguments.channel, arguments.pageSockets);
     std::signal (SIGPIPE, SIG_IGN);
     // WebKit's processes inherit this: one garbage-collection marker thread, not seven that wake
     // about 130 times a second each on an idle page without collecting.
@@ -169,7 +169,7 @@ int main (int argc, char** argv)
     MainLoop mainLoop;
     g_timeout_add_seconds (1, MainLoop::checkParent, &mainLoop);
     {
-        ViewHost host (arguments.channel, arguments.page >= 3 ? arguments.page : -1, arguments.userDataFolder, [&mainLoop] { mainLoop.leave(); });
+        ViewHost host (arguments.channel, arguments.pageSockets >= 3 ? arguments.pageSockets : -1, arguments.userDataFolder, [&mainLoop] { mainLoop.leave(); });
         mainLoop.host = &host;
         if (! mainLoop.ended)
             g_main_loop_run (mainLoop.loop);

@@ -3,7 +3,9 @@
 //      a missing file fails as a load error; no socket of the program, the helper or WebKit's
 //      processes listens or has a name; closing the editor ends its helper;
 //   2. a second editor finds the first one's local storage, also what the first page stored as it
-//      was left when its editor closed; ten more editors open, reach the program and close,
+//      was left when its editor closed; its page's web process, killed ten times, comes back each
+//      time with its calls reaching the program, while the helper lives on and holds no socket of
+//      the page's; ten more editors open, reach the program and close,
 //      leaving no descriptor and no process behind; killing the last one's helper leaves the
 //      editor alive, showing its background, until it is closed.
 // Usage: RoundTripProbe <helper program> <test page folder> [<screenshot folder>]
@@ -132,20 +134,38 @@ std::vector<pid_t> processTree (pid_t root)
     return tree;
 }
 
+std::set<std::string> socketInodes (pid_t process)
+{
+    std::set<std::string> inodes;
+    const auto folder = "/proc/" + std::to_string (process) + "/fd/";
+    for (const auto& descriptor : entriesOf (folder))
+    {
+        char target[256] {};
+        if (readlink ((folder + descriptor).c_str(), target, sizeof (target) - 1) > 0 && std::string_view (target).starts_with ("socket:["))
+            inodes.insert (std::string (target + 8, std::strlen (target) - 9));
+    }
+    return inodes;
+}
+
+// WebKit's web process among the helper's children: the one that shows the page.
+pid_t pageProcess (pid_t helper)
+{
+    for (const auto process : processTree (helper))
+    {
+        std::ifstream comm ("/proc/" + std::to_string (process) + "/comm");
+        std::string name;
+        if (std::getline (comm, name) && name.starts_with ("WebKitWebProces") && ! processEnded (process))
+            return process;
+    }
+    return 0;
+}
+
 // Sockets of these processes that listen, or that have a name another process could connect to.
 std::vector<std::string> reachableSockets (const std::vector<pid_t>& processes)
 {
     std::set<std::string> inodes;
     for (const auto process : processes)
-    {
-        const auto folder = "/proc/" + std::to_string (process) + "/fd/";
-        for (const auto& descriptor : entriesOf (folder))
-        {
-            char target[256] {};
-            if (readlink ((folder + descriptor).c_str(), target, sizeof (target) - 1) > 0 && std::string_view (target).starts_with ("socket:["))
-                inodes.insert (std::string (target + 8, std::strlen (target) - 9));
-        }
-    }
+        inodes.merge (socketInodes (process));
     std::vector<std::string> reachable;
     std::ifstream table ("/proc/net/unix");
     std::string line;
@@ -252,7 +272,8 @@ private:
         const auto elapsed = juce::Time::getMillisecondCounter() - phaseStart;
         if (elapsed > 30000)
         {
-            check (false, "phase " + juce::String (phase) + " finished within 30 s");
+            check (false, phase == 5 ? "the page came back within 30 s after its web process was killed (" + juce::String (crashes + 1) + " of " + juce::String (crashings) + ")"
+                                     : "phase " + juce::String (phase) + " finished within 30 s");
             finish();
             return;
         }
@@ -289,6 +310,29 @@ private:
                 if (! roundTripChecked (R"(["stored","left"])"))
                     return;
                 descriptorsOpen = entriesOf ("/proc/self/fd").size();
+                crashPage();
+                phase = 5;
+                return;
+            case 5:
+                // Each time, the page in the new web process runs its round trip again by itself.
+                if (link->shown.isEmpty())
+                {
+                    if (link->closed || ! processExists (link->helperProcess()))
+                    {
+                        check (false, "the helper lives on after its page's web process was killed " + juce::String (crashes) + " times");
+                        finish();
+                    }
+                    return;
+                }
+                if (++crashes < crashings)
+                {
+                    crashPage();
+                    return;
+                }
+                check (sharedPageSockets == 0, "the helper held a socket of its page's web process " + juce::String (sharedPageSockets) + " of " + juce::String (crashings) + " times");
+                check (! link->closed && processExists (link->helperProcess()) && link->shown[2],
+                       "after its page's web process was killed " + juce::String (crashings) + " times, the helper lives on and each time the page came back and reached the program");
+                screenshot ("page-crashed.png");
                 reopen();
                 phase = 4;
                 return;
@@ -327,6 +371,22 @@ private:
         }
     }
 
+    // Kills WebKit's web process that shows the page, once its calls reach the program, and notes whether
+    // the helper holds a socket that the page's process holds too: the page's socket is the page's alone.
+    void crashPage()
+    {
+        const auto helper = link->helperProcess();
+        const auto page = pageProcess (helper);
+        const auto helperSockets = socketInodes (helper);
+        const auto pageSockets = socketInodes (page);
+        if (std::any_of (pageSockets.begin(), pageSockets.end(), [&] (const std::string& inode) { return helperSockets.count (inode) != 0; }))
+            ++sharedPageSockets;
+        link->shown.clear();
+        phaseStart = juce::Time::getMillisecondCounter();
+        if (page > 0)
+            kill (page, SIGKILL);
+    }
+
     // Closes the editor and opens another; its helper and WebKit's processes must end.
     void reopen()
     {
@@ -352,6 +412,9 @@ private:
     int phase = 0;
     pid_t helperKilled = 0;
     static constexpr int reopenings = 10;
+    static constexpr int crashings = 10;
+    int crashes = 0;
+    int sharedPageSockets = 0;
     int reopened = 0;
     int endedProcesses = 0;
     std::size_t descriptorsOpen = 0;
