@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache libgtest-dev python3
+    build-essential cmake ninja-build pkg-config ccache libgtest-dev python3 patch
     juce-modules-source juce-modules-source-data
     xvfb xauth openbox xdotool x11-utils wmctrl
     libgtk-3-dev libwebkit2gtk-4.0-dev libepoxy-dev zip imagemagick

@@ -14,4 +14,9 @@ struct HostedPlugin
 
     // The plug-in's own parameters, without the MIDI controller and bypass parameters the VST3 wrapper adds.
     static juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioPluginInstance& instance);
+
+    // The VST3 component's own state inside a JUCE host's state, as the plug-in wrote it (empty when the
+    // host's state holds none), and a host state built around one, loaded as a host loads a project.
+    static juce::MemoryBlock componentState (juce::AudioPluginInstance& instance);
+    static void loadComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& component);
 };

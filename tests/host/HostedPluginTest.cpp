@@ -201,16 +201,10 @@ TEST (HostedPlugin, ShowsTheEightyProgramsAndAProgramChangeThereChangesTheSound)
 
 namespace
 {
-// The plug-in's own state inside a JUCE host's state block, and a host block built around one.
+// The plug-in's own state: the component state the wrapper passes to it starts with its XML.
 std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& instance)
 {
-    juce::MemoryBlock hostState;
-    instance.getStateInformation (hostState);
-    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
-    juce::MemoryBlock component;
-    if (head == nullptr || head->getChildByName ("IComponent") == nullptr
-        || ! component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()))
-        return {};
+    const auto component = HostedPlugin::componentState (instance);
     return juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
 }
 
@@ -218,11 +212,7 @@ void loadPluginState (juce::AudioPluginInstance& instance, const juce::XmlElemen
 {
     juce::MemoryBlock component;
     juce::AudioProcessor::copyXmlToBinary (state, component);
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (head, hostState);
-    instance.setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+    HostedPlugin::loadComponentState (instance, component);
 }
 } // namespace
 
