@@ -11,9 +11,8 @@ const screenshots = process.env.MARIVELT_SCREENSHOTS || new URL('../../build/tes
 async function openPanel(t, { rack = true, lettering, viewport } = {}) {
   const harness = await startHarness(t);
   const view = await openView(t, { harness, viewport });
-  // Generous waits: the face's start-up is heavy, and slow on a loaded machine.
-  await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded', timeout: 120000 });
-  await view.until(() => window.startBridge !== undefined, undefined, 60000);
+  await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded' });
+  await view.until(() => window.startBridge !== undefined);
   await view.page.evaluate((options) => window.startBridge(options), { rack, lettering });
   await view.page.evaluate(() => { document.getElementById('advanced').hidden = false; });
   return { harness, view };
