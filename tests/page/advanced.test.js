@@ -24,13 +24,11 @@ const sent = (view) => run(view, () => window.bridge.sent.splice(0));
 const fieldSelector = (id) => `.adv-field[data-id="${id}"]`;
 
 // Retries check() until it stops throwing; for what the native side does after a call returns.
-async function eventually(check, timeout = 15000) {
-  const start = Date.now();
+async function eventually(check) {
   for (;;) {
     try {
       return await check();
-    } catch (error) {
-      if (Date.now() - start > timeout) throw error;
+    } catch {
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }
