@@ -48,7 +48,7 @@ try {
   for (const [label, rack, tab] of [['Synthesis', true, 0], ['Modulation', true, 1], ['Effects, rack', true, 2], ['Effects, no rack', false, 2]]) {
     const view = await openView(context, { harness });
     await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded' });
-    await view.until(() => window.startBridge !== undefined, undefined, 30000);
+    await view.until(() => window.startBridge !== undefined);
     await view.page.evaluate((r) => window.startBridge({ rack: r }), rack);
     await view.page.evaluate((i) => {
       window.panel.showTab(i);

@@ -936,7 +936,9 @@
     else window.addEventListener("load", resolve, { once: true });
   });
   const uncover = () => document.documentElement.classList.remove("face-pending");
-  setTimeout(uncover, COVER_LIMIT_MS);
+  // The limit runs on window.MariveltCoverClock where one was put in place before the page ran, so that a
+  // test decides when the limit is over.
+  (window.MariveltCoverClock || window).setTimeout(uncover, COVER_LIMIT_MS);
   // Scripts, module ones too, have all run and asked for their holds by then.
   document.addEventListener("DOMContentLoaded", () => {
     // The frame after: knobs draw their filmstrip in the frame that follows its arrival.

@@ -9,7 +9,7 @@ packages=(
     juce-modules-source juce-modules-source-data
     xvfb xauth openbox xdotool x11-utils wmctrl
     libgtk-3-dev libwebkit2gtk-4.0-dev libepoxy-dev zip imagemagick
-    chromium nodejs
+    chromium
     libjack-jackd2-dev jackd2
     libexpat1-dev
 )
@@ -20,8 +20,18 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
-# Some node builds bring npm along; Debian's own node needs its package.
-command -v npm > /dev/null || missing+=(npm)
+# The page tests run on Debian's node 18 and on any newer one. A node already here, packaged or not,
+# is kept: Debian's npm needs Debian's node, so only that node gets it.
+if ! command -v node > /dev/null; then
+    missing+=(nodejs npm)
+elif ! command -v npm > /dev/null; then
+    if dpkg-query -S "$(readlink -f "$(command -v node)")" 2>/dev/null | grep -q '^nodejs:'; then
+        missing+=(npm)
+    else
+        echo "$(command -v node) has no npm beside it: install npm for that node, then run this again" >&2
+        exit 1
+    fi
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""

@@ -11,9 +11,8 @@ const screenshots = process.env.MARIVELT_SCREENSHOTS || new URL('../../build/tes
 async function openPanel(t, { rack = true, lettering, viewport } = {}) {
   const harness = await startHarness(t);
   const view = await openView(t, { harness, viewport });
-  // Generous waits: the face's start-up is heavy, and slow on a loaded machine.
-  await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded', timeout: 120000 });
-  await view.until(() => window.startBridge !== undefined, undefined, 60000);
+  await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded' });
+  await view.until(() => window.startBridge !== undefined);
   await view.page.evaluate((options) => window.startBridge(options), { rack, lettering });
   await view.page.evaluate(() => { document.getElementById('advanced').hidden = false; });
   return { harness, view };
@@ -25,13 +24,11 @@ const sent = (view) => run(view, () => window.bridge.sent.splice(0));
 const fieldSelector = (id) => `.adv-field[data-id="${id}"]`;
 
 // Retries check() until it stops throwing; for what the native side does after a call returns.
-async function eventually(check, timeout = 15000) {
-  const start = Date.now();
+async function eventually(check) {
   for (;;) {
     try {
       return await check();
-    } catch (error) {
-      if (Date.now() - start > timeout) throw error;
+    } catch {
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }

@@ -64,7 +64,7 @@ test('the keybed eases a pressed key down 45 % a frame, at most 20 frames, then 
   await clearDraws(view);
   await hold(view, 48);
   // Frames come slowly on a loaded machine: wait for the key to arrive, not for a fixed time.
-  await view.page.waitForFunction(() => window.keybedDraws.at(-1)?.white[0] === 1, null, { timeout: 20000 });
+  await view.until(() => window.keybedDraws.at(-1)?.white[0] === 1);
   await view.page.waitForTimeout(100);
   const pressing = await draws(view);
   assert.ok(pressing.length > 1 && pressing.length <= 20, `${pressing.length} frames`);
@@ -224,7 +224,7 @@ test('lettering decals size the face labels, and the view switch opens and close
     unlocked: true,
     before: (v) => v.context.route('**/lettering.json', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(atlas) })),
   });
-  await view.until(() => document.querySelector('.shared-view-toggle') !== null, undefined, 30000);
+  await view.until(() => document.querySelector('.shared-view-toggle') !== null);
   const decals = await view.page.evaluate(() => {
     const scale = window.innerWidth / 2048;
     const size = (element) => { const r = element.getBoundingClientRect(); return [r.width / scale, r.height / scale]; };

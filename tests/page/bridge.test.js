@@ -32,12 +32,21 @@ async function drag(view, selector, dy, steps = 8) {
   await view.page.mouse.up();
 }
 
+// Once every call the page has sent is answered (or its answer lost) and the page has run the answers.
+async function answered(harness, view) {
+  await eventually(async () => {
+    const kinds = (await harness.log()).map((entry) => entry.kind);
+    return kinds.filter((kind) => kind === 'call').length === kinds.filter((kind) => kind !== 'call').length;
+  });
+  await view.page.evaluate(() => 0);
+}
+
 // On a paused clock: the page writes Output 20, then the host moves the parameter to 0.9.
 async function hostMovesWhatThePageWrote(t) {
   const { harness, view } = await openEditor(t, { before: (v) => v.page.clock.install() });
   const clock = view.page.clock;
   await clock.pauseAt(Date.now() + 2000);
-  await view.page.waitForTimeout(300);
+  await answered(harness, view);
 
   const since = await callCount(harness);
   await view.page.evaluate(() => window.Engine.set('Output', 20));
@@ -63,15 +72,15 @@ test('a polled value waits 180 ms after the page wrote it', async (t) => {
 });
 
 test('a report held back while the page wrote the value sets it once the guard is over, though it only repeats', async (t) => {
-  const { view, clock } = await hostMovesWhatThePageWrote(t);
+  const { harness, view, clock } = await hostMovesWhatThePageWrote(t);
   await clock.runFor(70);
-  await view.page.waitForTimeout(200);
+  await answered(harness, view);
   assert.equal(await faceValue(view, 'Output'), 20, 'within the guard the page keeps its value');
 
   // Nothing changes from here: every later poll brings the report already seen.
   for (let poll = 0; poll < 5; ++poll) {
     await clock.runFor(70);
-    await view.page.waitForTimeout(100);
+    await answered(harness, view);
   }
   const output = await faceValue(view, 'Output');
   assert.ok(Math.abs(output - 90) < 1e-4, `after the guard a repeated report sets it (${output})`);
@@ -180,7 +189,7 @@ test('the wheels write their parameters: the pitch wheel springs back, the modul
   const bends = await eventually(async () => {
     const values = await sets(harness, 'pitchWheel');
     return values.at(-1) === 0.5 && values;
-  }, 15000);
+  });
   assert.ok(bends && Math.max(...bends) > 0.6, String(bends));
   assert.equal(bends.at(-1), 0.5);
   assert.equal((await harness.param('pitchWheel')).value, 0.5);
@@ -191,7 +200,7 @@ test('the wheels write their parameters: the pitch wheel springs back, the modul
   const mods = await eventually(async () => {
     const values = await sets(harness, 'modWheel');
     return Math.abs(values.at(-1) * 100 - (await faceValue(view, 'Modulation wheel'))) < 1e-4 && values;
-  }, 15000);
+  });
   assert.ok(mods && mods.at(-1) > 0.1, String(mods));
   assert.ok(Math.abs((await harness.param('modWheel')).value - mods.at(-1)) < 1e-6);
 
@@ -289,7 +298,7 @@ test('module power: the dot switches Mix off and back, half travel when the dot 
   for (let press = 1; press <= 3; ++press) {
     await view.page.evaluate(() => window.MariveltModulePower('Lofi'));
     await eventually(async () => (await sets(harness, 'mLofiMix')).length === press);
-    assert.ok(await eventually(async () => (await pollsAfterLastSet()) >= 2, 10000));
+    assert.ok(await eventually(async () => (await pollsAfterLastSet()) >= 2));
   }
   assert.deepEqual(await sets(harness, 'mLofiMix'), [0.5, 0, 0.5]);
   assert.equal((await harness.param('mLofiMix')).value, 0.5);
@@ -354,17 +363,29 @@ test('Space on a focused control is the host\'s: consumed, and the focus dropped
 });
 
 test('a poll whose reply is lost is given up after a second and polling goes on', async (t) => {
-  const { harness, view } = await openEditor(t);
+  const { harness, view } = await openEditor(t, { before: (v) => v.page.clock.install() });
+  const clock = view.page.clock;
+  await clock.pauseAt(Date.now() + 2000);
+  const snapshotCalls = async () => (await harness.calls()).filter(([command]) => command === 'snapshot').length;
+  // With the clock stopped, every call out is answered: the next poll is the one whose reply is lost.
+  await answered(harness, view);
   await harness.dropNextCompletion();
-  await new Promise((resolve) => setTimeout(resolve, 2000));
-  const log = await harness.log();
-  const dropped = log.find((entry) => entry.kind === 'dropped');
-  assert.ok(dropped, 'a completion was dropped');
-  const polls = log.filter((entry) => entry.kind === 'call' && entry.detail.params[0] === 'snapshot').map((entry) => entry.time);
-  const after = polls.filter((time) => time > dropped.time);
-  assert.ok(after.length >= 3, `polls after the lost one: ${after.length}`);
-  assert.ok(after[0] - dropped.time >= 900 && after[0] - dropped.time < 1300, `first poll ${after[0] - dropped.time} ms after the lost reply`);
-  void view;
+  await clock.runFor(70);
+  await eventually(async () => (await harness.log()).some((entry) => entry.kind === 'dropped'));
+  const lostAt = await snapshotCalls();
+
+  // Up to 980 ms after the lost poll went out none follows it; by 1050 ms one does, and then more.
+  for (let step = 0; step < 13; ++step) await clock.runFor(70);
+  assert.equal(await snapshotCalls(), lostAt, 'no poll while the lost one may still come back');
+  await clock.runFor(140);
+  await answered(harness, view);
+  assert.ok((await snapshotCalls()) > lostAt, 'a poll after the lost one was given up');
+  for (let polls = 0; polls < 3; ++polls) {
+    const seen = await snapshotCalls();
+    await clock.runFor(70);
+    await answered(harness, view);
+    assert.ok((await snapshotCalls()) > seen, 'polling goes on');
+  }
 });
 
 // The vintage skin of a knob target: its image's and hit area's turn, whether its own canvases are
@@ -457,39 +478,86 @@ test('the caption font option sets the rack\'s caption and value fonts, and only
   const { view } = await openEditor(t, { path: 'fixtures/unlocked.html?design=3' });
   for (const [option, caption, value] of cases) {
     await view.open('fixtures/unlocked.html?design=3&fxfont=' + encodeURIComponent(option));
-    await view.until(() => window.Engine, undefined, 30000);
+    await view.until(() => window.Engine);
     assert.deepEqual(await fonts(view), { caption, value, switch: standard, others: [], bodyShown: true }, option);
   }
 });
 
+// A fake native function whose init reply waits until the page's window.answerInit() is called.
+const heldInit = ([command]) => {
+  const snapshot = { values: {}, preset: 0, name: 'ONLY', level: 0, held: [], bend: 8192, mod: 0 };
+  if (command === 'snapshot') return snapshot;
+  if (command !== 'init') return null;
+  const init = { ...snapshot, parameters: [], moduleLabels: {}, effects: [], presets: [{ name: 'Only', category: 'Keys', rating: 0 }] };
+  return new Promise((resolve) => { window.answerInit = () => resolve(init); });
+};
+// Run at document start: window.coverState() tells what the page shows, and window.atUncover is what
+// it showed the moment the cover went.
+const watchCover = () => {
+  window.coverState = () => ({
+    covered: document.documentElement.classList.contains('face-pending')
+      || getComputedStyle(document.body ?? document.documentElement).visibility === 'hidden',
+    preset: document.querySelector('.control.preset select')?.selectedOptions[0]?.textContent ?? '',
+    viewSwitchMoved: document.querySelector('.shared-view-toggle') !== null,
+    background: getComputedStyle(document.documentElement).backgroundColor,
+  });
+  // The holds the page's scripts put on the cover, each marked settled once it has, and whether the
+  // bridge (native.js, which holds it for the first snapshot) put it there.
+  window.coverHolds = [];
+  let view;
+  Object.defineProperty(window, 'MariveltView', { configurable: true, get: () => view, set: (value) => {
+    const hold = value.holdCover;
+    value.holdCover = (promise) => {
+      const entry = { fromBridge: /\/native\.js/.test(new Error().stack), settled: false };
+      window.coverHolds.push(entry);
+      const settle = () => { entry.settled = true; };
+      Promise.resolve(promise).then(settle, settle);
+      hold(promise);
+    };
+    view = value;
+  } });
+  const watch = new MutationObserver(() => {
+    if (document.documentElement.classList.contains('face-pending')) return;
+    window.atUncover = window.coverState();
+    watch.disconnect();
+  });
+  watch.observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
+};
+const coverState = (view) => view.page.evaluate(() => window.coverState());
+const loadedAskingForInit = (view) =>
+  view.until(() => document.readyState === 'complete' && window.__nativeCalls.some(([command]) => command === 'init'));
+
 test('the start page shows only its background until the first snapshot has filled the face, then the face complete', async (t) => {
   const harness = await startHarness(t, { pageOnly: true });
-  // The processor's first answer comes late, as it may in a loaded host.
-  const view = await openView(t, {
-    harness,
-    fakeNative: ([command]) => {
-      const snapshot = { values: {}, preset: 0, name: 'ONLY', level: 0, held: [], bend: 8192, mod: 0 };
-      if (command === 'snapshot') return snapshot;
-      if (command !== 'init') return null;
-      const init = { ...snapshot, parameters: [], moduleLabels: {}, effects: [], presets: [{ name: 'Only', category: 'Keys', rating: 0 }] };
-      return new Promise((resolve) => setTimeout(() => resolve(init), 2500));
-    },
-  });
+  // The processor's first answer comes late, as it may in a loaded host; the cover's limit never comes.
+  const view = await openView(t, { harness, fakeNative: heldInit });
+  await view.context.addInitScript(() => { window.MariveltCoverClock = { setTimeout: () => 0 }; });
+  await view.context.addInitScript(watchCover);
   await view.page.goto(root + 'marivelt-live.html?design=3', { waitUntil: 'commit' });
-  const seen = [];
-  for (let covered = true; covered;) {
-    const sample = await view.page.evaluate(() => ({
-      covered: document.documentElement.classList.contains('face-pending')
-        || getComputedStyle(document.body ?? document.documentElement).visibility === 'hidden',
-      preset: document.querySelector('.control.preset select')?.selectedOptions[0]?.textContent ?? null,
-      viewSwitchMoved: document.querySelector('.shared-view-toggle') !== null,
-      background: getComputedStyle(document.documentElement).backgroundColor,
-    }));
-    seen.push(sample);
-    covered = sample.covered;
-    await view.page.waitForTimeout(50);
-  }
-  assert.ok(seen.length > 10, 'the face showed before the first snapshot came');
-  assert.ok(seen.every((sample) => sample.background === 'rgb(16, 17, 15)'));
-  assert.deepEqual(seen.at(-1), { covered: false, preset: 'Only', viewSwitchMoved: true, background: 'rgb(16, 17, 15)' });
+  // Once everything else the cover waits for is in, and the frames it lets pass after that have passed.
+  await loadedAskingForInit(view);
+  await view.until(() => window.coverHolds.length > 0 && window.coverHolds.every((hold) => hold.fromBridge || hold.settled));
+  await view.page.evaluate(() => document.fonts.ready.then(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))));
+  const before = await coverState(view);
+  assert.deepEqual([before.covered, before.background], [true, 'rgb(16, 17, 15)']);
+
+  await view.page.evaluate(() => window.answerInit());
+  assert.deepEqual(await view.until(() => window.atUncover),
+                   { covered: false, preset: 'Only', viewSwitchMoved: true, background: 'rgb(16, 17, 15)' });
+});
+
+test('without a first snapshot the face shows as it stands once the cover has waited 20 s', async (t) => {
+  const harness = await startHarness(t, { pageOnly: true });
+  const view = await openView(t, { harness, fakeNative: heldInit });
+  await view.context.addInitScript(watchCover);
+  const clock = view.page.clock;
+  await clock.install();
+  await clock.pauseAt(Date.now() + 1000);
+  await view.page.goto(root + 'marivelt-live.html?design=3', { waitUntil: 'commit' });
+  await loadedAskingForInit(view);
+  await clock.runFor(19900);
+  assert.equal((await coverState(view)).covered, true, 'covered just before the limit');
+  await clock.runFor(200);
+  const shown = await view.until(() => window.atUncover);
+  assert.deepEqual([shown.covered, shown.preset], [false, '']);
 });

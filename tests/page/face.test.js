@@ -309,7 +309,7 @@ test('the UI state file: saved as schema 1, loaded only when small enough and of
   ];
   for (const [body, message, drive] of cases) {
     await view.page.setInputFiles('#file', { name: 'state.json', mimeType: 'application/json', buffer: Buffer.from(body) });
-    await view.until(() => document.getElementById('feedback').textContent.includes('state'), undefined, 30000);
+    await view.until(() => document.getElementById('feedback').textContent.includes('state'));
     const seen = await status(view);
     if (message instanceof RegExp) assert.match(seen, message);
     else assert.equal(seen, message);

@@ -2,6 +2,8 @@
 // editor, and the answers come back the way the web view delivers them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdir, readFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { startHarness } from './lib/harness.js';
 import { openView } from './lib/view.js';
 
@@ -80,4 +82,30 @@ test('a page-only view answers the native function inside the page, without a pr
   const calls = await view.nativeCalls();
   assert.deepEqual(calls[0], ['init']);
   assert.deepEqual(calls[1], ['snapshot']);
+});
+
+// A process's environment, from /proc.
+async function environmentOf(pid) {
+  const entries = (await readFile(`/proc/${pid}/environ`, 'utf8')).split('\0').filter(Boolean);
+  return Object.fromEntries(entries.map((entry) => [entry.slice(0, entry.indexOf('=')), entry.slice(entry.indexOf('=') + 1)]));
+}
+
+test('the harness and the browser write into homes of their own, not into the home of whoever runs the tests', async (t) => {
+  const harness = await startHarness(t, { pageOnly: true });
+  const view = await openView(t, { harness, fakeNative: () => null });
+  // The browser's main process, found by its profile (its helpers run with an emptied environment).
+  const browsers = [];
+  for (const pid of (await readdir('/proc')).filter((name) => /^\d+$/.test(name))) {
+    const commandLine = await readFile(`/proc/${pid}/cmdline`, 'utf8').catch(() => '');
+    if (commandLine.includes(view.profile) && !commandLine.includes('--type=')) browsers.push(pid);
+  }
+  assert.equal(browsers.length, 1, 'the browser is found by its profile');
+
+  for (const pid of [harness.child.pid, ...browsers]) {
+    const environment = await environmentOf(pid);
+    const home = environment.HOME;
+    assert.ok(home.startsWith(tmpdir() + '/') && home !== process.env.HOME, `${pid}: ${home}`);
+    for (const name of ['XDG_CONFIG_HOME', 'XDG_CACHE_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'])
+      assert.ok(environment[name]?.startsWith(home + '/'), `${pid}: ${name} ${environment[name]}`);
+  }
 });

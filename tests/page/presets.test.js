@@ -213,7 +213,7 @@ test('stars mark favourites by name; un-starring in Favourites removes the row a
 
   // The stars live with the player's ratings: a fresh page shows the same favourites.
   await view.page.reload();
-  await view.until(() => window.Engine && document.querySelectorAll('.control.preset option').length > 1, undefined, 30000);
+  await view.until(() => window.Engine && document.querySelectorAll('.control.preset option').length > 1);
   await openBrowser(view);
   await clickChip(view, 'Favourites');
   assert.deepEqual((await shown(view)).rows, [pads[3].name]);
@@ -305,7 +305,7 @@ test('a preset named like markup shows as typed and runs nothing', async (t) => 
   await view.page.keyboard.press('Enter');
   await view.until(() => !document.querySelector('.engine-dialog'));
   // The browser opens on the loaded preset's category, which the poll after the save reports.
-  await view.until((typed) => document.querySelector('.control.preset select').selectedOptions[0]?.textContent === typed, name, 15000);
+  await view.until((typed) => document.querySelector('.control.preset select').selectedOptions[0]?.textContent === typed, name);
   await openBrowser(view);
   await search(view, '<img');
   const browser = await shown(view);
@@ -331,7 +331,7 @@ test('opening on a preset outside the list or in "Init" lands on "Synth"', async
   for (const [preset, current] of [[7, null], [0, 'A']]) {
     await view.open(`marivelt-live.html?design=3#${preset}`);
     await view.page.reload();
-    await view.until(() => document.querySelectorAll('.control.preset option').length === 4, undefined, 30000);
+    await view.until(() => document.querySelectorAll('.control.preset option').length === 4);
     await openBrowser(view);
     const browser = await shown(view);
     assert.equal(browser.chip, 'Synth', `preset ${preset}`);
@@ -359,7 +359,7 @@ async function openOnUserPreset(t) {
     } : null),
   });
   await view.open('marivelt-live.html?design=3');
-  await view.until((name) => document.querySelector('.control.preset select').selectedOptions[0]?.textContent === name, OVERLONG, 30000);
+  await view.until((name) => document.querySelector('.control.preset select').selectedOptions[0]?.textContent === name, OVERLONG);
   await view.uncovered();
   return view;
 }

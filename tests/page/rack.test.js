@@ -14,9 +14,8 @@ async function openRack(t, { before } = {}) {
   const harness = await startHarness(t, { pageOnly: true });
   const view = await openView(t, { harness });
   if (before) await before(view);
-  // Generous waits: the face's start-up is heavy, and slow on a loaded machine.
-  await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded', timeout: 120000 });
-  await view.until(() => window.MariveltModulesReady !== undefined, undefined, 60000);
+  await view.page.goto(root + 'fixtures/advanced.html?design=3', { waitUntil: 'domcontentloaded' });
+  await view.until(() => window.MariveltModulesReady !== undefined);
   if (await view.page.evaluate(() => window.MariveltModulesReady) !== null) await view.page.evaluate(() => window.showRack());
   return view;
 }

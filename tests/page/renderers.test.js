@@ -218,7 +218,7 @@ test('gallery: design 3 on its plate, every metal, wheels, switches and the film
   const harness = await startHarness(t, { pageOnly: true });
   const view = await openView(t, { harness, fakeNative: () => null, viewport: { width: 2048, height: 1665 } });
   await view.open('fixtures/renderer-gallery.html');
-  await view.until(() => window.galleryDrawn, undefined, 30000);
+  await view.until(() => window.galleryDrawn);
   await mkdir(screenshots, { recursive: true });
   await view.page.screenshot({ path: screenshots + 'renderer-gallery.png', fullPage: true });
   await view.page.locator('#instrument').screenshot({ path: screenshots + 'design-3-plate.png' });

@@ -14,7 +14,7 @@ export async function openEditor(t, { userFolder, path, viewport, before } = {})
   if (before) await before(view);
   await view.open(path);
   await view.until((select) => window.Engine && document.querySelector(select).options.length > 1
-                              && document.getElementById('feedback').textContent.includes('dBFS'), presetSelect, 30000);
+                              && document.getElementById('feedback').textContent.includes('dBFS'), presetSelect);
   await view.uncovered();
   return { harness, view };
 }
@@ -25,13 +25,12 @@ export async function sent(harness, command, since = 0) {
 }
 export const callCount = async (harness) => (await harness.calls()).length;
 
-// Asks check() again until it gives something truthy (the page's calls reach the harness on their own
-// time); gives up after timeout milliseconds.
-export async function eventually(check, timeout = 5000) {
-  const end = Date.now() + timeout;
+// Asks check() again until it gives something truthy: the page's calls reach the harness on their own
+// time.
+export async function eventually(check) {
   for (;;) {
     const result = await check();
-    if (result || Date.now() > end) return result;
+    if (result) return result;
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
 }

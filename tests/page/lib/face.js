@@ -2,7 +2,7 @@
 // for the bridge's window.Engine that records what the face hands it, counters of frames and
 // drawing calls, and a pixel probe of screenshots.
 import { startHarness } from './harness.js';
-import { openView, root, pageLoadPatience } from './view.js';
+import { openView, root } from './view.js';
 
 // Opens "marivelt-live.html" with the given design query (none when null) once the face is built.
 // before(view) runs before navigation, for init scripts and routes. unlocked: the start page without
@@ -19,13 +19,13 @@ export async function openFace(t, { design = '3', viewport, before, unlocked = f
 // images may still be loading after that.
 export async function gotoFace(view, design = '3', page = 'marivelt-live.html') {
   const query = design === null ? '' : '?design=' + encodeURIComponent(design);
-  await view.page.goto(root + page + query, { waitUntil: 'domcontentloaded', timeout: pageLoadPatience });
-  await view.until(() => window.MariveltView !== undefined, undefined, 30000);
+  await view.page.goto(root + page + query, { waitUntil: 'domcontentloaded' });
+  await view.until(() => window.MariveltView !== undefined);
   await view.uncovered();
 }
 export async function reloadFace(view) {
-  await view.page.reload({ waitUntil: 'domcontentloaded', timeout: pageLoadPatience });
-  await view.until(() => window.MariveltView !== undefined, undefined, 30000);
+  await view.page.reload({ waitUntil: 'domcontentloaded' });
+  await view.until(() => window.MariveltView !== undefined);
   await view.uncovered();
 }
 
@@ -61,8 +61,7 @@ export async function settle(view) {
   await view.page.evaluate(() => window.HeritageKnob.ready.catch(() => {}));
   await view.page.evaluate(() => document.fonts.ready);
   await view.uncovered();
-  // A loaded machine can take far longer than 30 s to fetch the face's images.
-  await view.networkQuiet(500, 90000);
+  await view.networkQuiet(500);
   await view.page.waitForTimeout(500);
 }
 

@@ -4,6 +4,7 @@ import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { privateHome } from './home.js';
 
 const builtHarness = fileURLToPath(new URL('../../../build/tests/MariveltPageHarness', import.meta.url));
 
@@ -94,11 +95,16 @@ export class Harness {
   }
 }
 
-// Starts a harness for the test t and ends it when the test ends, passed or failed.
+// Starts a harness for the test t, in a home of its own, and ends it when the test ends, passed or failed.
 export async function startHarness(t, { pageOnly = false } = {}) {
-  const child = spawn(harnessProgram(), pageOnly ? ['--page-only'] : [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const home = await privateHome();
+  const child = spawn(harnessProgram(), pageOnly ? ['--page-only'] : [],
+                      { stdio: ['pipe', 'pipe', 'inherit'], env: home.environment });
   const harness = new Harness(child);
-  t.after(() => harness.close());
+  t.after(async () => {
+    await harness.close();
+    await home.remove();
+  });
   await harness.ready;
   return harness;
 }

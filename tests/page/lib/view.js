@@ -8,10 +8,9 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { privateHome } from './home.js';
 
 export const root = 'https://juce.backend/';
-// How long a page may take to open (ms): see View.open.
-export const pageLoadPatience = 90000;
 const editorRoot = 'juce://juce.backend/';
 const fixtureFolder = fileURLToPath(new URL('../fixtures/', import.meta.url));
 const fixturePrefix = 'fixtures/';
@@ -48,8 +47,9 @@ async function fixtureResource(path) {
 }
 
 export class View {
-  constructor(context, page, harness, startUrl) {
+  constructor(context, page, harness, startUrl, profile) {
     this.context = context;
+    this.profile = profile;
     this.page = page;
     this.harness = harness;
     this.startUrl = startUrl;
@@ -61,40 +61,33 @@ export class View {
     page.on('requestfailed', done);
   }
 
-  // Waits until no request has been in flight for quietMs; names what is still loading if that
-  // takes longer than timeout milliseconds.
-  async networkQuiet(quietMs = 500, timeout = 90000) {
-    const end = Date.now() + timeout;
+  // Waits until no request has been in flight for quietMs.
+  async networkQuiet(quietMs = 500) {
     let quietSince = Date.now();
     for (;;) {
       if (this.inFlight.size > 0) quietSince = Date.now();
       else if (Date.now() - quietSince >= quietMs) return;
-      if (Date.now() > end) {
-        const loading = [...this.inFlight].map(([request, began]) => `${request.url()} (${Date.now() - began} ms)`);
-        throw new Error(`still loading after ${timeout} ms: ${loading.join(', ')}`);
-      }
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }
 
   // Waits until the start page has taken away its cover and shows the face.
-  uncovered(timeout = 60000) {
-    return this.until(() => !document.documentElement.classList.contains('face-pending'), undefined, timeout);
+  uncovered() {
+    return this.until(() => !document.documentElement.classList.contains('face-pending'));
   }
 
   // Opens a path under the resource root ("fixtures/..." for the test pages), or the editor's start page,
-  // once it has loaded. The load waits for the page's artwork, megabytes carried one resource at a time
-  // through the harness and decoded by the browser: 22 to 35 s for the face on a machine loaded to 28.
+  // once it has loaded, artwork and all.
   async open(path) {
-    await this.page.goto(path === undefined ? this.startUrl : root + path, { timeout: pageLoadPatience });
+    await this.page.goto(path === undefined ? this.startUrl : root + path);
   }
 
   // With a fake native function: the argument lists of the page's calls so far.
   nativeCalls() { return this.page.evaluate(() => window.__nativeCalls); }
 
-  // Runs fn in the page until it returns something truthy; gives up after timeout milliseconds.
-  async until(fn, arg, timeout = 5000) {
-    const handle = await this.page.waitForFunction(fn, arg, { timeout, polling: 20 });
+  // Runs fn in the page until it returns something truthy.
+  async until(fn, arg) {
+    const handle = await this.page.waitForFunction(fn, arg, { polling: 20 });
     return handle.jsonValue();
   }
 }
@@ -104,16 +97,22 @@ export class View {
 //   fakeNative: a function (arguments) => reply, run inside the page in place of the native side.
 export async function openView(t, { harness, fakeNative, viewport = { width: 1280, height: 478 } }) {
   const profile = await mkdtemp(join(tmpdir(), 'marivelt-page-profile-'));
+  const home = await privateHome();
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.MARIVELT_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     chromiumSandbox: false,
     args: chromiumFlags,
     viewport,
+    env: home.environment,
   });
+  // Loads, waits and actions take what they take on a loaded machine: a test waits for what it is
+  // about, and the test's own limit (its ctest entry's) ends one that never comes.
+  context.setDefaultTimeout(0);
   t.after(async () => {
     await context.close().catch(() => {});
     await rm(profile, { recursive: true, force: true });
+    await home.remove();
   });
 
   // Nothing leaves the machine: only the resource root is answered.
@@ -136,5 +135,5 @@ export async function openView(t, { harness, fakeNative, viewport = { width: 128
     harness.onEvaluate((script) => page.evaluate(script).catch(() => {}));
   }
   const startUrl = harness.startUrl ? root + harness.startUrl.slice(editorRoot.length) : root;
-  return new View(context, page, harness, startUrl);
+  return new View(context, page, harness, startUrl, profile);
 }
