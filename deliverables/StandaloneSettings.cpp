@@ -1,5 +1,6 @@
 #include "StandaloneSettings.h"
 #include "presets/SafeFileWriter.h"
+#include "presets/UntrustedXml.h"
 #include <iostream>
 
 namespace
@@ -29,9 +30,21 @@ bool StandaloneSettings::saveIfNeeded()
     if (! needsWriting)
         return true;
 
-    // Each value as a "val" attribute, which PropertiesFile reads as it reads its own files.
+    // The layout PropertiesFile writes: a value that reads as XML is kept as a child element (the
+    // device setup and the stored state, which people and scripts look into), any other as "val".
+    juce::XmlElement settings ("PROPERTIES");
+    const auto& values = getAllProperties();
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* value = settings.createNewChildElement ("VALUE");
+        value->setAttribute ("name", values.getAllKeys()[i]);
+        if (auto element = parseUntrustedXml (values.getAllValues()[i]))
+            value->addChildElement (element.release());
+        else
+            value->setAttribute ("val", values.getAllValues()[i]);
+    }
     juce::MemoryOutputStream bytes;
-    createXml ("PROPERTIES")->writeTo (bytes, {});
+    settings.writeTo (bytes, {});
     file.getParentDirectory().createDirectory();
     if (const auto written = SafeFileWriter::write (file, bytes); written.failed())
     {

@@ -3,8 +3,9 @@
 #include "presets/PresetTestFiles.h"
 #include <gtest/gtest.h>
 
-// The settings are written in a form of their own (every value an attribute): JUCE's PropertiesFile,
-// older versions of the program and the settings check must read them as they were set.
+// The settings are written in PropertiesFile's own layout (the device setup a child element, which the
+// JACK rig and people read): JUCE's PropertiesFile, older versions of the program and the settings
+// check must read them as they were set.
 TEST (StandaloneSettings, WhatItWritesJuceReadsBackAndTheCheckPasses)
 {
     TemporaryFolder temporary;
@@ -21,6 +22,12 @@ TEST (StandaloneSettings, WhatItWritesJuceReadsBackAndTheCheckPasses)
     } // written as it goes
 
     EXPECT_EQ (SettingsFileCheck::findFault (file), juce::String());
+    const auto written = juce::parseXML (file);
+    ASSERT_NE (written, nullptr);
+    const auto* setupValue = written->getChildByAttribute ("name", "audioSetup");
+    ASSERT_NE (setupValue, nullptr);
+    ASSERT_NE (setupValue->getChildByName ("DEVICESETUP"), nullptr);
+    EXPECT_FALSE (setupValue->hasAttribute ("val"));
     juce::PropertiesFile::Options options;
     juce::PropertiesFile juceReads (file, options);
     ASSERT_TRUE (juceReads.isValidFile());
