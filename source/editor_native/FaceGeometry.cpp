@@ -8,7 +8,7 @@ constexpr int faceMargin = 14;
 constexpr int headerHeight = 52;
 constexpr int mainRowHeight = 205;
 constexpr int advancedRowHeight = 211;
-constexpr int rowGap = 13;
+constexpr int sectionRowGap = 13;
 
 template <size_t N>
 void fill (std::array<juce::Rectangle<int>, N>& target, size_t first, const std::vector<juce::Rectangle<int>>& cells)
@@ -40,7 +40,7 @@ FaceFrame layoutFaceFrame (int width, int height, bool advancedRows)
     for (size_t row = 0; row < 3; ++row)
     {
         if (row > 0)
-            content.removeFromTop (rowGap);
+            content.removeFromTop (sectionRowGap);
         fill (frame.mainSections, row * 4, rowCells (content.removeFromTop (mainRowHeight), 4));
     }
 
@@ -49,7 +49,7 @@ FaceFrame layoutFaceFrame (int width, int height, bool advancedRows)
         frame.advancedSections.emplace();
         for (size_t row = 0; row < 3; ++row)
         {
-            content.removeFromTop (rowGap);
+            content.removeFromTop (sectionRowGap);
             fill (*frame.advancedSections, row * 3, rowCells (content.removeFromTop (advancedRowHeight), 3));
         }
     }

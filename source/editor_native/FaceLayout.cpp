@@ -9,7 +9,7 @@ namespace
 constexpr int sectionInset = 14;
 constexpr int titleBand = 35;
 constexpr int knobBandHeight = 66;
-constexpr int rowGap = 11;
+constexpr int cellGap = 11;
 constexpr int knobCell = 55;
 constexpr int knobWidth = 49;
 constexpr int knobOffset = 3;
@@ -57,12 +57,12 @@ std::vector<juce::Rectangle<int>> rowCells (juce::Rectangle<int> area, int count
     std::vector<juce::Rectangle<int>> cells;
     if (count <= 0)
         return cells;
-    const int available = area.getWidth() - rowGap * (count - 1);
+    const int available = area.getWidth() - cellGap * (count - 1);
     const int share = available / count;
     for (int i = 0; i < count; ++i)
     {
         cells.push_back (asPlaced (area.removeFromLeft (i < count - 1 ? share : available - share * (count - 1))));
-        area.removeFromLeft (rowGap);
+        area.removeFromLeft (cellGap);
     }
     return cells;
 }

@@ -11,7 +11,6 @@ static_assert (EffectUnit<BbdUnit>);
 
 namespace
 {
-constexpr float twoPi = 6.2831853f;
 constexpr float lfoRadiansPerSecond = 4.3982296f; // 0.7 Hz
 
 // Per sample, so the glide gets shorter at higher rates; stored presets depend on how it sounds.
@@ -128,8 +127,8 @@ void BbdUnit::process (float* left, float* right, int numSamples) noexcept
     {
         lfoPhaseRadians += lfoIncrement;
         currentDelay += (targetDelay - currentDelay) * delayGlidePerSample;
-        if (lfoPhaseRadians > twoPi)
-            lfoPhaseRadians -= twoPi;
+        if (lfoPhaseRadians > effectAngles::twoPi)
+            lfoPhaseRadians -= effectAngles::twoPi;
 
         // Read before this sample's writes: distance 1 is the previous input.
         const float distance = currentDelay + modulationDepth * std::sin (lfoPhaseRadians);

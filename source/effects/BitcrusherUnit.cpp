@@ -7,7 +7,6 @@ static_assert (EffectUnit<BitcrusherUnit>);
 
 namespace
 {
-constexpr float twoPi = 6.2831853f;
 
 // std::round takes halves away from zero.
 float quantised (float x, float scale) noexcept
@@ -62,7 +61,7 @@ void BitcrusherUnit::setParameters (const EffectParams& params) noexcept
     }
 
     wowDepthTarget = baseDelay * knobs[4] * (character == tape ? 0.3f : 0.1f);
-    wowIncrement = static_cast<float> (twoPi * 1.1 / sampleRate);
+    wowIncrement = static_cast<float> (effectAngles::twoPi * 1.1 / sampleRate);
     mix = params.mix;
 }
 
@@ -85,8 +84,8 @@ void BitcrusherUnit::process (float* left, float* right, int numSamples) noexcep
         if (wowDepth > 0.0f)
         {
             wowPhase += wowIncrement;
-            if (wowPhase > twoPi)
-                wowPhase -= twoPi;
+            if (wowPhase > effectAngles::twoPi)
+                wowPhase -= effectAngles::twoPi;
 
             const float distance = 0.22f * wowDepth * std::sin (7.3f * wowPhase) + wowDepth * std::sin (wowPhase) + baseDelay;
             for (int c = 0; c < 2; ++c)

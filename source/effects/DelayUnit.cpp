@@ -9,7 +9,6 @@ static_assert (EffectUnit<DelayUnit>);
 
 namespace
 {
-constexpr float halfPi = 1.5707963f;
 constexpr float quiet = 0.0001f;
 } // namespace
 
@@ -97,8 +96,8 @@ void DelayUnit::process (float* left, float* right, int numSamples) noexcept
         float echo[2];
         if (fadePosition < 1.0f)
         {
-            const float fromGain = std::cos (fadePosition * halfPi);
-            const float toGain = std::sin (fadePosition * halfPi);
+            const float fromGain = std::cos (fadePosition * effectAngles::halfPi);
+            const float toGain = std::sin (fadePosition * effectAngles::halfPi);
             for (int c = 0; c < 2; ++c)
                 echo[c] = lines[c]->read (fadeFromDelay[c]) * fromGain + lines[c]->read (fadeToDelay[c]) * toGain;
 

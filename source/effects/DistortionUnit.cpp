@@ -5,12 +5,6 @@
 
 static_assert (EffectUnit<DistortionUnit>);
 
-namespace
-{
-// Not scaled with the sample rate.
-constexpr float dcCoefficient = 0.9995f;
-} // namespace
-
 float DistortionUnit::shapeSample (int shapeIndex, float y, float& tapeState) noexcept
 {
     switch (shapeIndex)
@@ -121,7 +115,7 @@ void DistortionUnit::process (float* left, float* right, int numSamples) noexcep
 
             y = toneFilters[c].processLowPass (y);
 
-            const float o = y - dcLastIn[c] + dcCoefficient * dcLastOut[c];
+            const float o = y - dcLastIn[c] + dcBlockerCoefficient * dcLastOut[c];
             dcLastIn[c] = y;
             dcLastOut[c] = o;
 

@@ -8,6 +8,17 @@
 // At or below this mix an effect passes its input as it is.
 inline constexpr float bypassMix = 0.0001f;
 
+// Pole of the units' DC blockers; not scaled with the sample rate.
+inline constexpr float dcBlockerCoefficient = 0.9995f;
+
+// The single-precision angles the units' sweeps and fades were tuned with (halfPi is a step below
+// the nearest float to pi/2).
+namespace effectAngles
+{
+inline constexpr float twoPi = 6.2831853f;
+inline constexpr float halfPi = 1.5707963f;
+} // namespace effectAngles
+
 // (1 - mix/2) dry plus mix wet: the dry never drops below half, so even fully wet the effect is
 // heard against the input.
 inline float halfDryMix (float dry, float wet, float mix) noexcept
@@ -50,8 +61,7 @@ inline float mapExponential (float t, float low, float high) noexcept
 
 inline float sineWave (float phase) noexcept
 {
-    constexpr float twoPi = 6.2831853f;
-    return std::sin (twoPi * phase);
+    return std::sin (effectAngles::twoPi * phase);
 }
 
 // +1 at phase 0, -1 at half a cycle.

@@ -15,7 +15,6 @@ constexpr float shortestSpawnInterval = 64.0f;
 // Keeps every read point this far behind the write point, clear of the samples being written.
 constexpr float readMargin = 64.0f;
 constexpr float largestJitter = 0.012f; // +-0.6 % of the rate
-constexpr float halfPi = 1.5707963f;
 
 float crystalRatio (float pitchKnob) noexcept
 {
@@ -132,7 +131,7 @@ void GrainUnit::spawnGrain() noexcept
     const float room = std::max (spread * 0.1f * static_cast<float> (bufferSize / 2 - static_cast<int> (base) - 8), 0.0f);
     grain.startDistance = std::min (base + random.nextFloat() * room, static_cast<float> (bufferSize - 8));
 
-    const float angle = ((random.nextFloat() - 0.5f) * spread + 0.5f) * halfPi;
+    const float angle = ((random.nextFloat() - 0.5f) * spread + 0.5f) * effectAngles::halfPi;
     grain.gainLeft = std::cos (angle);
     grain.gainRight = std::sin (angle);
 }

@@ -9,11 +9,6 @@
 
 static_assert (EffectUnit<PitchDelayUnit>);
 
-namespace
-{
-constexpr float quiet = 0.0001f;
-} // namespace
-
 void PitchDelayUnit::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -75,7 +70,7 @@ void PitchDelayUnit::process (float* left, float* right, int numSamples) noexcep
 {
     jassert (numSamples >= 0);
 
-    if (currentMix <= quiet && targetMix <= quiet)
+    if (currentMix <= bypassMix && targetMix <= bypassMix)
         return;
 
     const float mixStep = timeConstantCoefficient (1, 0.02, sampleRate);

@@ -16,7 +16,6 @@ constexpr std::array<float, 4> diffuserLengthsAt48k { 149.0f, 233.0f, 331.0f, 46
 constexpr float diffuserGain = 0.62f;
 constexpr float inverseSqrtEight = 0.35355338f;
 constexpr float wetGain = 0.18f;
-constexpr float quiet = 0.0001f;
 
 // Not scaled with the sample rate: the depth is in samples and the spring's rate in cycles per sample.
 constexpr float modulationDepthSamples = 3.0f;
@@ -134,7 +133,7 @@ void ReverbUnit::setParameters (float size, float damping, float preDelaySeconds
 
 void ReverbUnit::process (float* left, float* right, int numSamples) noexcept
 {
-    if (currentMix <= quiet && targetMix <= quiet)
+    if (currentMix <= bypassMix && targetMix <= bypassMix)
         return;
 
     const float mixCoefficient = timeConstantCoefficient (1, 0.02, sampleRate);

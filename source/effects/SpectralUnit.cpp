@@ -12,7 +12,6 @@ static_assert (EffectUnit<SpectralUnit>);
 
 namespace
 {
-constexpr float twoPi = 6.2831853f;
 constexpr int ringMask = SpectralUnit::frameSize - 1;
 constexpr float topBin = static_cast<float> (SpectralUnit::binCount - 1);
 // Squared Hann windows at a quarter-frame hop sum to 1.5; this brings an untouched frame back at
@@ -107,8 +106,8 @@ void SpectralUnit::process (float* left, float* right, int numSamples) noexcept
             processFrame (1);
 
             lfoPhaseRadians += lfoIncrement;
-            if (lfoPhaseRadians > twoPi)
-                lfoPhaseRadians -= twoPi;
+            if (lfoPhaseRadians > effectAngles::twoPi)
+                lfoPhaseRadians -= effectAngles::twoPi;
         }
     }
 }

@@ -31,7 +31,6 @@ void StereoPanUnit::process (float* left, float* right, int numSamples) noexcept
     if (mix <= bypassMix || amount <= 0.0001f)
         return;
 
-    constexpr float halfPi = 1.5707963f;
     constexpr float centreGain = 1.414f; // both gains near unity at the centre of the swing
 
     for (int i = 0; i < numSamples; ++i)
@@ -40,7 +39,7 @@ void StereoPanUnit::process (float* left, float* right, int numSamples) noexcept
         if (phase >= 1.0f)
             phase -= 1.0f;
 
-        const float theta = (sineWave (phase) * amount * 0.5f + 0.5f) * halfPi;
+        const float theta = (sineWave (phase) * amount * 0.5f + 0.5f) * effectAngles::halfPi;
         left[i] = std::cos (theta) * left[i] * centreGain * mix + (1.0f - mix) * left[i];
         right[i] = std::sin (theta) * right[i] * centreGain * mix + (1.0f - mix) * right[i];
     }

@@ -9,7 +9,6 @@ static_assert (EffectUnit<TapeEchoUnit>);
 
 namespace
 {
-constexpr float quiet = 0.0001f;
 
 // The read point closes this fraction of its distance to the target each sample, but never moves
 // faster than slewPerSample: a time change bends the pitch, by at most 75 %, instead of jumping.
@@ -80,7 +79,7 @@ void TapeEchoUnit::process (float* left, float* right, int numSamples) noexcept
     jassert (numSamples >= 0);
 
     // Only the mix counts: at mix 0 the lines are not fed and nothing of the input lingers.
-    if (currentMix <= quiet && targetMix <= quiet)
+    if (currentMix <= bypassMix && targetMix <= bypassMix)
         return;
 
     const float mixStep = timeConstantCoefficient (1, 0.02, sampleRate);

@@ -11,8 +11,6 @@ constexpr float lowShelfHz = 180.0f;
 constexpr float highShelfHz = 3200.0f;
 constexpr float snap = 0.0001f;
 constexpr double smoothingSeconds = 0.015;
-// Not scaled with the sample rate.
-constexpr float dcCoefficient = 0.9995f;
 
 float driveGainFor (float drive) noexcept { return 1.0f + 11.0f * drive; }
 float makeupGainFor (float drive) noexcept { return 1.0f / (1.0f + 7.0f * drive); }
@@ -146,7 +144,7 @@ void ToneStage::process (float* left, float* right, int numSamples) noexcept
         {
             float& sample = channels[c][i];
             const float clipped = softClip (gain * sample) * makeup;
-            const float blocked = clipped - dcLastIn[c] + dcCoefficient * dcLastOut[c];
+            const float blocked = clipped - dcLastIn[c] + dcBlockerCoefficient * dcLastOut[c];
             dcLastIn[c] = clipped;
             dcLastOut[c] = blocked;
 
