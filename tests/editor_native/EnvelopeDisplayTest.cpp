@@ -1,16 +1,11 @@
-#include "RecordingContext.h"
 #include "editor_native/EnvelopeDisplay.h"
+#include "PlainParameter.h"
 #include "processor/MariveltAudioProcessor.h"
+#include "RecordingContext.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-void setPlain (MariveltAudioProcessor& processor, const char* id, float plain)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
 void setEnvelope (MariveltAudioProcessor& processor, float a, float d, float s, float r)
 {
     setPlain (processor, "fAtk", a);

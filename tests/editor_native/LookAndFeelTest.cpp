@@ -112,12 +112,12 @@ TEST (LookAndFeel, DialAccentStyleIsForTheExactAccentColourOnly)
         bool enabled;
         juce::Colour arc, pointer;
     };
-    const auto accent = mvlt::Palette::accent, trace = mvlt::Palette::trace;
+    const auto accentColour = mvlt::Palette::accent, trace = mvlt::Palette::trace;
     const Case cases[] = {
-        { 0xffa9cfe8u, true, accent.withAlpha (0.9f), accent },
+        { 0xffa9cfe8u, true, accentColour.withAlpha (0.9f), accentColour },
         { 0xffa9cfe9u, true, trace.withAlpha (0.9f), trace },
         { 0xfff4f8fbu, true, trace.withAlpha (0.9f), trace },
-        { 0xffa9cfe8u, false, accent.withAlpha (0.3f), trace.withAlpha (0.3f) },
+        { 0xffa9cfe8u, false, accentColour.withAlpha (0.3f), trace.withAlpha (0.3f) },
         { 0xfff4f8fbu, false, trace.withAlpha (0.3f), trace.withAlpha (0.3f) },
     };
     for (const auto& c : cases)
@@ -163,15 +163,15 @@ TEST (LookAndFeel, SwitchChipsBySizeStateAndStyle)
         std::vector<juce::uint32> fills;
         juce::uint32 text;
     };
-    const auto accent = mvlt::Palette::modulationSection, plain = mvlt::Palette::oscillatorSection;
+    const auto sectionColour = mvlt::Palette::modulationSection, plain = mvlt::Palette::oscillatorSection;
     const State states[] = {
         { plain, false, false, false, {}, 0x70f4f8fbu },
         { plain, false, true, false, { 0x0affffffu }, 0x70f4f8fbu },
         { plain, false, true, true, { 0x12ffffffu }, 0x70f4f8fbu },
         { plain, true, true, true, { 0xff1b2126u }, 0xfff4f8fbu },
-        { accent, true, false, false, { 0x26a9cfe8u, 0x52a9cfe8u }, 0xffa9cfe8u },
-        { accent, true, true, true, { 0x26a9cfe8u, 0x52a9cfe8u }, 0xffa9cfe8u },
-        { accent, false, false, true, { 0x12ffffffu }, 0x70f4f8fbu },
+        { sectionColour, true, false, false, { 0x26a9cfe8u, 0x52a9cfe8u }, 0xffa9cfe8u },
+        { sectionColour, true, true, true, { 0x26a9cfe8u, 0x52a9cfe8u }, 0xffa9cfe8u },
+        { sectionColour, false, false, true, { 0x12ffffffu }, 0x70f4f8fbu },
     };
     for (const auto& s : states)
     {

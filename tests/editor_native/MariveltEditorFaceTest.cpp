@@ -1,8 +1,10 @@
-#include "RecordingContext.h"
 #include "editor_native/FaceGeometry.h"
 #include "editor_native/MariveltEditorFace.h"
+#include "PlainParameter.h"
 #include "presets/FactoryPresetSelection.h"
 #include "processor/MariveltAudioProcessor.h"
+#include "RecordingContext.h"
+#include "support/EffectSlots.h"
 #include <gtest/gtest.h>
 
 using R = juce::Rectangle<int>;
@@ -10,13 +12,8 @@ using Face = MariveltEditor::Face;
 
 namespace
 {
-constexpr int vibe = 4, delay = 6;
-
-void setPlain (MariveltAudioProcessor& processor, const juce::String& id, float plain)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
+using effect_slots::vibe;
+using effect_slots::delay;
 
 juce::String boundId (const juce::Component& control, const Section& section)
 {

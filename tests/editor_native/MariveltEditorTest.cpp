@@ -1,16 +1,16 @@
-#include "Screenshots.h"
-#include "SyntheticMouse.h"
-#include "support/UserPresetFolder.h"
 #include "editor_native/FaceWindowLimits.h"
 #include "editor_native/MariveltEditorFace.h"
 #include "processor/MariveltAudioProcessor.h"
+#include "Screenshots.h"
+#include "support/UserPresetFolder.h"
+#include "SyntheticMouse.h"
 #include <gtest/gtest.h>
 
 using R = juce::Rectangle<int>;
 
 namespace
 {
-struct GestureLog : juce::AudioProcessorListener
+struct EditorGestureLog : juce::AudioProcessorListener
 {
     int begun = 0, ended = 0;
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
@@ -59,7 +59,7 @@ TEST (MariveltEditor, OpensInAWindowTogglesItsAdvancedRowsAndClosesWithNoGesture
     ASSERT_TRUE (windowManagerRuns()) << "needs a display with a window manager";
     ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr);
     MariveltAudioProcessor processor;
-    GestureLog gestures;
+    EditorGestureLog gestures;
     processor.addListener (&gestures);
     {
         auto editor = std::make_unique<MariveltEditor> (processor);

@@ -1,4 +1,5 @@
 #include "editor_native/ModuleControlPlan.h"
+#include "support/EffectSlots.h"
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -6,7 +7,10 @@ using R = juce::Rectangle<int>;
 
 namespace
 {
-constexpr int lofi = 1, chop = 2, vibe = 4, delay = 6;
+using effect_slots::lofi;
+using effect_slots::chop;
+using effect_slots::vibe;
+using effect_slots::delay;
 const R moduleSection (336, 211);
 
 std::vector<R> shownKnobs (const ModuleControlPlan& plan)

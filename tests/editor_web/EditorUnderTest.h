@@ -1,14 +1,9 @@
 #pragma once
 
 #include "FakeWebViewChannel.h"
+#include "editor_native/MessagePump.h"
 #include "editor_web/Editor.h"
 #include "processor/TolvarinProcessor.h"
-
-namespace juce
-{
-// The message loop's own step: runs one posted message, or reports that none is waiting.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 // Runs every call posted so far, and whatever those post in turn, as the message loop would.
 inline void runPostedCalls()

@@ -68,14 +68,22 @@ void expectAtlasAgreesWithSheets (const juce::var& atlas, const juce::String& fo
     }
     for (size_t i = 0; i < boxes.size(); ++i)
         for (size_t j = i + 1; j < boxes.size(); ++j)
+        {
             if (boxes[i].file == boxes[j].file)
+            {
                 EXPECT_FALSE (boxes[i].box.intersects (boxes[j].box)) << boxes[i].key << " and " << boxes[j].key;
+            }
+        }
     for (const auto& [file, sheet] : sheets)
         for (int y = 0; y < sheet.getHeight(); y += 3)
             for (int x = 0; x < sheet.getWidth(); x += 3)
+            {
                 if (sheet.getPixelAt (x, y).getAlpha() > 0)
+                {
                     ASSERT_TRUE (std::any_of (boxes.begin(), boxes.end(), [&] (const Box& b) { return b.file == file && b.box.contains (x, y); }))
                         << "ink outside every box of " << file << " at " << x << "," << y;
+                }
+            }
 }
 
 float luminance (juce::Colour c) { return 0.3f * c.getFloatRed() + 0.59f * c.getFloatGreen() + 0.11f * c.getFloatBlue(); }

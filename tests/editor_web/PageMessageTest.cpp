@@ -3,14 +3,14 @@
 
 namespace
 {
-juce::String nested (int depth)
+juce::String nestedArrays (int depth)
 {
     return juce::String::repeatedString ("[", depth) + juce::String::repeatedString ("]", depth);
 }
 } // namespace
 
 // The scanner must meet strings as JUCE's reader does: where it takes structure for string text, a
-// message nested far deeper than it counts reaches the recursive reader.
+// message nestedArrays far deeper than it counts reaches the recursive reader.
 TEST (PageMessage, CountsNestingAsJucesReaderMeetsIt)
 {
     const struct
@@ -44,10 +44,10 @@ TEST (PageMessage, ReadsWhatThePageSendsAndRefusesWhatIsDeeper)
     const auto deepest = PageMessage::read (call (R"(["saveUser", "a name [with] \"brackets\" {"])"));
     ASSERT_TRUE (deepest.whole);
     EXPECT_EQ (deepest.event["payload"]["params"][1].toString(), "a name [with] \"brackets\" {");
-    EXPECT_TRUE (PageMessage::read (call (nested (PageMessage::maximumDepth - 2))).whole);
+    EXPECT_TRUE (PageMessage::read (call (nestedArrays (PageMessage::maximumDepth - 2))).whole);
 
     // Too deep, or holding what JUCE's reader refuses: not whole, but the call's outline is there to answer.
-    for (const auto& params : { nested (PageMessage::maximumDepth - 1), nested (100000), juce::String (R"(["saveUser", "a\u0000b"])") })
+    for (const auto& params : { nestedArrays (PageMessage::maximumDepth - 1), nestedArrays (100000), juce::String (R"(["saveUser", "a\u0000b"])") })
     {
         const auto reading = PageMessage::read (call (params));
         EXPECT_FALSE (reading.whole) << params.substring (0, 40);
@@ -57,6 +57,6 @@ TEST (PageMessage, ReadsWhatThePageSendsAndRefusesWhatIsDeeper)
         EXPECT_TRUE (reading.event["payload"]["params"].isVoid());
     }
 
-    EXPECT_FALSE (PageMessage::read (nested (100000)).whole);
+    EXPECT_FALSE (PageMessage::read (nestedArrays (100000)).whole);
     EXPECT_FALSE (PageMessage::read ("not json {").whole);
 }

@@ -1,29 +1,29 @@
-#include "SweepMeasurement.h"
 #include "effects/Bl20FlangerUnit.h"
+#include "SweepMeasurement.h"
 
 using namespace sweep_measurement;
 
 namespace
 {
 // Knob A at 0.5 sweeps at 0.02 x 200^0.5 Hz.
-constexpr float rateKnob = 0.5f;
-const double rateHz = 0.02 * std::sqrt (200.0);
+constexpr float bl20RateKnob = 0.5f;
+const double bl20RateHz = 0.02 * std::sqrt (200.0);
 
 EffectParams bl20Params (float depthKnob, float feedbackKnob, float manualKnob, float mix)
 {
     EffectParams params;
-    params.knobs = { rateKnob, depthKnob, feedbackKnob, manualKnob, 0.0f, 0.0f };
+    params.knobs = { bl20RateKnob, depthKnob, feedbackKnob, manualKnob, 0.0f, 0.0f };
     params.mix = mix;
     return params;
 }
 
 // The sine at a phase and a quarter cycle later, where the right channel always is.
-struct SweepPoint
+struct SineSweepPoint
 {
     double phase, sweep, quarterLater;
 };
 
-constexpr SweepPoint sweepPoints[] {
+constexpr SineSweepPoint sineSweepPoints[] {
     { 0.0, 0.0, 1.0 }, { 0.125, 0.70710678, 0.70710678 }, { 0.25, 1.0, 0.0 }, { 0.5, 0.0, -1.0 }, { 0.75, -1.0, 0.0 },
 };
 } // namespace
@@ -39,7 +39,7 @@ TEST (Bl20FlangerUnit, NotchesFollowTheSineSweepInQuadrature)
     };
 
     for (const auto& [depthKnob, manualKnob, rate] : cases)
-        for (const auto& point : sweepPoints)
+        for (const auto& point : sineSweepPoints)
         {
             SCOPED_TRACE ("depth " + std::to_string (depthKnob) + ", " + std::to_string (rate) + " Hz, phase "
                           + std::to_string (point.phase));
@@ -48,7 +48,7 @@ TEST (Bl20FlangerUnit, NotchesFollowTheSineSweepInQuadrature)
             auto params = bl20Params (depthKnob, 0.0f, manualKnob, 2.0f / 3.0f);
             params.s1 = params.s2 = true;
             flanger.setParameters (params);
-            const auto response = impulseResponseAt (flanger, sampleAtPhase (point.phase, rateHz, rate), static_cast<int> (0.05 * rate));
+            const auto response = impulseResponseAt (flanger, sampleAtPhase (point.phase, bl20RateHz, rate), static_cast<int> (0.05 * rate));
 
             const double manualMs = 0.2 + 4.0 * manualKnob, depthMs = 5.0 * depthKnob;
             const auto expected = [&] (double sweep) { return combDelayFor (manualMs + (sweep + 1.0) * depthMs / 2.0, rate); };

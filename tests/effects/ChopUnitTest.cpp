@@ -1,5 +1,6 @@
 #include "effects/ChopUnit.h"
 #include "effects/FxSlot.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
+using shared_test_values::rate;
 
 // Input sample n carries n / 2^20, exact as a float for every n below 2^20, so an output sample
 // tells which input sample it replays.

@@ -1,5 +1,6 @@
 #include "effects/ChorusUnit.h"
 #include "effects/FxSlot.h"
+#include "support/SharedTestValues.h"
 #include "UnitRun.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -10,7 +11,7 @@ using namespace unit_run;
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using shared_test_values::pi;
 constexpr float chorusSmoothing = 0.62f;
 constexpr float jun6Smoothing = 0.55f;
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "support/SharedTestValues.h"
 #include <cmath>
 #include <complex>
 #include <vector>
 
 namespace filter_measurement
 {
-constexpr double pi = 3.141592653589793;
+using shared_test_values::pi;
 
 inline double decibels (double gain) { return 20.0 * std::log10 (gain); }
 

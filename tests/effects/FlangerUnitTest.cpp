@@ -1,5 +1,5 @@
-#include "SweepMeasurement.h"
 #include "effects/FlangerUnit.h"
+#include "SweepMeasurement.h"
 
 using namespace sweep_measurement;
 
@@ -28,12 +28,12 @@ struct SweepCase
 };
 
 // Where the triangle stands at a phase (+1 at 0, -1 at half a cycle) and half a cycle later.
-struct SweepPoint
+struct TriangleSweepPoint
 {
     double phase, sweep, halfCycleLater;
 };
 
-constexpr SweepPoint sweepPoints[] {
+constexpr TriangleSweepPoint triangleSweepPoints[] {
     { 0.0, 1.0, -1.0 }, { 0.125, 0.5, -0.5 }, { 0.25, 0.0, 0.0 }, { 0.5, -1.0, 1.0 }, { 0.625, -0.5, 0.5 },
 };
 } // namespace
@@ -51,7 +51,7 @@ TEST (FlangerUnit, NotchesFollowTheTriangleSweep)
     };
 
     for (const auto& c : cases)
-        for (const auto& point : sweepPoints)
+        for (const auto& point : triangleSweepPoints)
         {
             SCOPED_TRACE (std::string (c.name) + ", phase " + std::to_string (point.phase));
             FlangerUnit flanger;

@@ -1,5 +1,6 @@
-#include "FilterMeasurement.h"
 #include "effects/MultiFilterUnit.h"
+#include "FilterMeasurement.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <complex>
 
@@ -7,7 +8,7 @@ using namespace filter_measurement;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using shared_test_values::rate;
 
 EffectParams filterSettings (float frequency, float resonance, float comb, int mode)
 {

@@ -1,5 +1,6 @@
-#include "FilterMeasurement.h"
 #include "effects/ParamEqUnit.h"
+#include "FilterMeasurement.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <complex>
 
@@ -7,7 +8,7 @@ using namespace filter_measurement;
 
 namespace
 {
-constexpr double rate = 48000.0;
+using shared_test_values::rate;
 
 // Knobs: low freq, low gain, mid freq, mid gain, high freq, high gain; gains flat at 0.5.
 EffectParams eqSettings (std::array<float, 6> knobs)

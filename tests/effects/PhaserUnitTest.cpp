@@ -1,12 +1,12 @@
-#include "SweepMeasurement.h"
 #include "effects/PhaserUnit.h"
+#include "SweepMeasurement.h"
 
 using namespace sweep_measurement;
 
 namespace
 {
 // Knob A at 0.5 sweeps at 0.02 x 400^0.5 = 0.4 Hz.
-constexpr double rateHz = 0.4;
+constexpr double phaserRateHz = 0.4;
 
 EffectParams phaserParams (float centreKnob, float amountKnob, float spreadKnob, int sel, float mix)
 {
@@ -99,7 +99,7 @@ TEST (PhaserUnit, NotchFollowsTheSweepAndTheSpread)
     {
         SCOPED_TRACE (std::to_string (c.sampleRate) + " Hz, phase " + std::to_string (c.phase) + ", spread " + std::to_string (c.spreadKnob));
         const auto response = responseOf (phaserParams (c.centreKnob, c.amountKnob, c.spreadKnob, 0, 2.0f / 3.0f), c.sampleRate,
-                                          sampleAtPhase (c.phase, rateHz, c.sampleRate));
+                                          sampleAtPhase (c.phase, phaserRateHz, c.sampleRate));
         const auto notchOf = [&] (const std::vector<float>& channel)
         {
             const auto notches = Spectrum (channel, c.sampleRate).notchesBetween (10.0, 0.49 * c.sampleRate, 0.1f);

@@ -1,4 +1,5 @@
 #include "effects/EffectMath.h"
+#include "effects/EffectUnitFixture.h"
 #include "effects/FxSlot.h"
 #include "effects/ReverbUnit.h"
 #include <gtest/gtest.h>
@@ -25,10 +26,7 @@ struct Settings
     float mix = 1.0f;
 };
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using effect_fixture::Stereo;
 
 ReverbUnit preparedReverb (ReverbVariant variant, double sampleRate)
 {
@@ -83,12 +81,7 @@ Stereo rendered (ReverbVariant variant, double sampleRate, Stereo input, const S
     return input;
 }
 
-bool sameBits (const Stereo& a, const Stereo& b)
-{
-    const auto same = [] (const std::vector<float>& x, const std::vector<float>& y)
-    { return x.size() == y.size() && std::memcmp (x.data(), y.data(), x.size() * sizeof (float)) == 0; };
-    return same (a.left, b.left) && same (a.right, b.right);
-}
+using effect_fixture::sameBits;
 
 // Index of the first output sample that differs from the input, in both channels: where the first
 // wet sample arrives.

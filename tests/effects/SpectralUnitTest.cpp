@@ -1,7 +1,8 @@
+#include "effects/SpectralUnit.h"
 #include "EffectUnitFixture.h"
 #include "FilterMeasurement.h"
 #include "PowerPerBin.h"
-#include "effects/SpectralUnit.h"
+#include "support/SharedTestValues.h"
 
 using namespace effect_fixture;
 using power_per_bin::dominantFrequency;
@@ -10,7 +11,7 @@ using power_per_bin::powerShare;
 namespace
 {
 constexpr int band = 0, tilt = 1, wash = 2;
-constexpr double rate = 48000.0;
+using shared_test_values::rate;
 
 // Knobs: centre, motion, blur, tilt, width, resonance.
 EffectParams spectralParams (int mode, std::array<float, 6> knobs, bool freeze = false, bool invert = false, float mix = 1.0f)

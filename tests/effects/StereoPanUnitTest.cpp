@@ -1,4 +1,5 @@
 #include "effects/StereoPanUnit.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -6,8 +7,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr double pi = 3.141592653589793;
+using shared_test_values::rate;
+using shared_test_values::pi;
 
 EffectParams panSettings (float rateKnob, float amount, float mix, bool sync = false, int division = 0)
 {

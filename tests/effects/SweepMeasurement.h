@@ -1,6 +1,7 @@
 #pragma once
 
 #include "effects/EffectParams.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 #include <algorithm>
@@ -12,7 +13,7 @@
 // spectra and the notches in them.
 namespace sweep_measurement
 {
-constexpr double pi = 3.141592653589793;
+using shared_test_values::pi;
 
 struct StereoResponse
 {

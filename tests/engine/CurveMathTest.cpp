@@ -1,6 +1,7 @@
 #include "engine/Double4.h"
 #include "engine/LadderFilter.h"
 #include "engine/VoiceSamplePath.h"
+#include "support/SharedTestValues.h"
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +19,7 @@ int64_t ulpsApart (float a, float b)
     return std::abs (static_cast<int64_t> (x) - static_cast<int64_t> (y));
 }
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+using shared_test_values::sameBits;
 
 // One curve of the pitch and cutoff controls: the engine's form, one lane and four, and the
 // C library's float functions it replaces.
@@ -32,22 +33,22 @@ struct Curve
     std::function<Float4 (Float4)> fourLanes;
 };
 
-constexpr float sampleRate = 176400.0f;
+constexpr float oversampledRateFloat = 176400.0f;
 
 float cutoffReference (float cv, bool wantGain)
 {
     float cutoff = std::pow (900.6f, cv) * 6.9f;
-    cutoff = cutoff < 8.0f ? 8.0f : std::min (cutoff, std::min (sampleRate * 0.35f, 18000.0f));
+    cutoff = cutoff < 8.0f ? 8.0f : std::min (cutoff, std::min (oversampledRateFloat * 0.35f, 18000.0f));
     const float ratio = cutoff / 430.0f;
     return wantGain ? std::pow (10.0f, -(4.15f / (ratio * ratio + 1.0f) + 1.28f) / 20.0f) * 1.45f
-                    : std::tan (cutoff * 3.1415927f * 1.018f / sampleRate);
+                    : std::tan (cutoff * 3.1415927f * 1.018f / oversampledRateFloat);
 }
 
 template <typename Floats, typename Doubles>
 Floats cutoffCurve (Floats cv, bool wantGain)
 {
     Floats g, outputGain;
-    cutoffCoefficients<Floats, Doubles> (cv, sampleRate, false, g, outputGain);
+    cutoffCoefficients<Floats, Doubles> (cv, oversampledRateFloat, false, g, outputGain);
     return wantGain ? outputGain : g;
 }
 } // namespace
@@ -74,9 +75,9 @@ TEST (CurveMath, WithinAnUlpOfTheLibraryAndTheSameInFourLanes)
           [] (float x) { return filterCurves::tan<float, double> (x); },
           [] (Float4 x) { return filterCurves::tan<Float4, Double4> (x); } },
         { "phase increment", -40.0f, 200.0f, 2,
-          [] (float pitch) { return std::min (std::exp2 ((pitch - 69.0f) * (1.0f / 12.0f)) * 440.0f / sampleRate, 0.45f); },
-          [] (float pitch) { return phaseIncrement<float, double> (pitch, 1.0f, sampleRate); },
-          [] (Float4 pitch) { return phaseIncrement<Float4, Double4> (pitch, 1.0f, sampleRate); } },
+          [] (float pitch) { return std::min (std::exp2 ((pitch - 69.0f) * (1.0f / 12.0f)) * 440.0f / oversampledRateFloat, 0.45f); },
+          [] (float pitch) { return phaseIncrement<float, double> (pitch, 1.0f, oversampledRateFloat); },
+          [] (Float4 pitch) { return phaseIncrement<Float4, Double4> (pitch, 1.0f, oversampledRateFloat); } },
         { "cutoff g", -0.05f, 1.15f, 4, [] (float cv) { return cutoffReference (cv, false); },
           [] (float cv) { return cutoffCurve<float, double> (cv, false); },
           [] (Float4 cv) { return cutoffCurve<Float4, Double4> (cv, false); } },

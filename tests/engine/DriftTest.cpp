@@ -1,4 +1,5 @@
 #include "engine/Voice.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
@@ -6,9 +7,9 @@
 
 namespace
 {
-constexpr double oversampledRate = 176400.0;
+using shared_test_values::oversampledRate;
 constexpr float pitchCurve = 2.0f;
-constexpr float cutoffCurve = 2.5f;
+constexpr float defaultCutoffCurve = 2.5f;
 constexpr float blockSeconds = 512.0f / 44100.0f;
 
 Voice preparedVoice (int index)
@@ -44,7 +45,7 @@ TEST (Drift, AmountZeroGivesExactlyZero)
             voice.updateBlock (params, blockSeconds);
 
         for (int channel = 0; channel < numDriftChannels; ++channel)
-            for (auto curve : { 1.0f, pitchCurve, cutoffCurve })
+            for (auto curve : { 1.0f, pitchCurve, defaultCutoffCurve })
                 ASSERT_EQ (voice.driftValue (channel, 0.0f, curve), 0.0f) << "voice " << index << ", channel " << channel;
     }
 }
@@ -84,7 +85,7 @@ TEST (Drift, ShapedAmountAndFixedCharacter)
     const double shapedCutoff = std::expm1 (0.3 * 2.5) / std::expm1 (2.5); // 0.0999
 
     const Case cases[] {
-        { "cutoff at the default 0.3 with curve 2.5", 2, 2, 0.3f, cutoffCurve, 0.75 * shapedCutoff },
+        { "cutoff at the default 0.3 with curve 2.5", 2, 2, 0.3f, defaultCutoffCurve, 0.75 * shapedCutoff },
         { "the same with curve 1", 2, 2, 0.3f, 1.0f, 0.75 * 0.3 },
         { "pitch of voice 12 at full drift", 12, 0, 1.0f, pitchCurve, 0.75 * -0.59 },
         { "amplitude of voice 20 shares slot 4", 20, 5, 0.5f, 1.0f, 0.75 * -0.31 * 0.5 },

@@ -1,18 +1,19 @@
 #include "engine/Envelope.h"
 #include "engine/EnvelopeTimeCurves.h"
 #include "engine/Glide.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr float oversampledRate = 176400.0f;
+using shared_test_values::oversampledRate;
 
 Envelope makeEnvelope (bool linearTail)
 {
     Envelope envelope;
-    envelope.sampleRate = oversampledRate;
+    envelope.sampleRate = static_cast<float> (oversampledRate);
     envelope.tailStep = static_cast<float> (0.0001 / (static_cast<double> (oversampledRate) * 0.01));
     envelope.linearTail = linearTail;
     return envelope;

@@ -1,6 +1,7 @@
 #include "engine/LadderFilter.h"
 #include "engine/LadderStage.h"
 #include "support/AllocationCounter.h"
+#include "support/SharedTestValues.h"
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -8,7 +9,7 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using shared_test_values::pi;
 
 LadderFilter filterAt (double sampleRate, float cutoffCv, float resonance, bool revision3)
 {

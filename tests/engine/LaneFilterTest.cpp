@@ -1,9 +1,10 @@
+#include "engine/Float4.h"
+#include "engine/InstructionSets.h"
 #include "engine/LadderFilter.h"
 #include "engine/LadderStage.h"
 #include "engine/LaneFilter.h"
-#include "engine/Float4.h"
-#include "engine/InstructionSets.h"
 #include "support/AllocationCounter.h"
+#include "support/SharedTestValues.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,7 +13,7 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using shared_test_values::pi;
 
 // The streams and state of one group of four lanes.
 struct TestGroup

@@ -1,4 +1,5 @@
 #include "engine/Oscillator.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,7 @@
 
 namespace
 {
-constexpr double oversampledRate = 176400.0;
+using shared_test_values::oversampledRate;
 
 enum class Wave
 {

@@ -2,6 +2,7 @@
 #include "engine/InstructionSets.h"
 #include "engine/RandomStreamLanes.h"
 #include "engine/VoiceGroupLanes.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <cmath>
@@ -11,7 +12,7 @@
 
 namespace
 {
-constexpr double oversampledRate = 176400.0;
+using shared_test_values::oversampledRate;
 constexpr int maxBlock = 300;
 
 // The seven streams of one lane group.
@@ -31,7 +32,7 @@ struct GroupStreams
     std::vector<float> filterInput, g, k, inputGain, outputGain, gainLeft, gainRight;
 };
 
-bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+using shared_test_values::sameBits;
 
 // What the group renderer must leave in a voice just as the voice's own lane route does.
 void expectSameVoice (const Voice& a, const Voice& b)

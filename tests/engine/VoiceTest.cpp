@@ -1,6 +1,7 @@
 #include "engine/LaneFilter.h"
 #include "engine/Voice.h"
 #include "support/AllocationCounter.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
@@ -11,7 +12,7 @@
 
 namespace
 {
-constexpr double pi = 3.141592653589793;
+using shared_test_values::pi;
 
 struct Rate
 {

@@ -1,7 +1,9 @@
 #include "PresetNameShape.h"
 #include "presets/FactoryBank.h"
+#include "PresetValues.h"
 #include "processor/EffectModuleCatalogue.h"
 #include "processor/TolvarinProcessor.h"
+#include "support/EffectSlots.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
@@ -13,14 +15,9 @@ constexpr int firstModuleValue = 65;
 constexpr int valuesPerModule = 12;
 constexpr int knobField = 2, s1Field = 8, s2Field = 9, selField = 10, mixField = 11;
 
-constexpr int vibe = static_cast<int> (EffectModule::vibe);
-constexpr int delay = static_cast<int> (EffectModule::delay);
-constexpr int space = static_cast<int> (EffectModule::space);
-
-float valueOf (const Preset& preset, const char* id)
-{
-    return preset.values[static_cast<size_t> (findPresetParameterIndex (id))];
-}
+using effect_slots::vibe;
+using effect_slots::delay;
+using effect_slots::space;
 
 float moduleValue (const Preset& preset, int module, int field)
 {

@@ -1,6 +1,7 @@
-#include "PresetTestFiles.h"
 #include "presets/FactoryBank.h"
 #include "presets/UserPresetLibrary.h"
+#include "PresetTestFiles.h"
+#include "PresetValues.h"
 #include "support/HostileXml.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,11 +19,6 @@ const Preset* findListed (const UserPresetLibrary& library, const juce::String& 
 }
 
 std::vector<float> defaultValues() { return getFactoryBank().front().values; }
-
-float valueOf (const Preset& preset, const char* id)
-{
-    return preset.values[static_cast<size_t> (findPresetParameterIndex (id))];
-}
 
 // A user folder that does not exist yet, inside a temporary one.
 struct LibraryFixture : ::testing::Test

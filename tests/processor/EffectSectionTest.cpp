@@ -1,20 +1,20 @@
 #include "effects/EffectMath.h"
+#include "effects/EffectUnitFixture.h"
 #include "processor/TolvarinProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/EffectSlots.h"
+#include "support/SharedTestValues.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
 namespace
 {
-constexpr double rate = 48000.0;
+using shared_test_values::rate;
 constexpr int blockLength = 512;
-constexpr int vibe = static_cast<int> (EffectModule::vibe);
-constexpr int space = static_cast<int> (EffectModule::space);
+using effect_slots::vibe;
+using effect_slots::space;
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using effect_fixture::Stereo;
 
 Stereo testSignal (int block)
 {

@@ -7,10 +7,10 @@ namespace
 // Runs the output stage alone on samples we choose.
 struct OutputStageProbe : TolvarinProcessor
 {
-    explicit OutputStageProbe (double rate = 48000.0, float volumeDb = 0.0f)
+    explicit OutputStageProbe (double sampleRate = 48000.0, float volumeDb = 0.0f)
     {
         setVolume (volumeDb);
-        prepareToPlay (rate, 4096);
+        prepareToPlay (sampleRate, 4096);
     }
 
     void setVolume (float decibels)

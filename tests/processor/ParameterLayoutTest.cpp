@@ -118,8 +118,8 @@ std::vector<Expected> allExpectedRows()
     std::vector<Expected> rows (std::begin (instrumentRows), std::end (instrumentRows));
     for (const auto& module : moduleRows)
     {
-        const bool space = std::string (module.id) == "mSpace";
-        const bool chop = std::string (module.id) == "mChop";
+        const bool isSpace = std::string (module.id) == "mSpace";
+        const bool isChop = std::string (module.id) == "mChop";
         const auto models = juce::StringArray::fromTokens (module.models, "|", "");
         const auto add = [&] (const char* suffix, const char* ending, const char* kind, float start, float end,
                               float step, float def, const char* items) {
@@ -128,13 +128,13 @@ std::vector<Expected> allExpectedRows()
             texts.push_back (std::string (module.name) + ending);
             rows.push_back ({ id, texts.back().c_str(), kind, start, end, step, def, "", items });
         };
-        add ("Model", " Model", "choice", 0, float (models.size() - 1), 1, space ? 2.0f : 0.0f, module.models);
-        const float knobDefaults[] { space ? 7.5f : 5.0f, space ? 3.0f : 5.0f, space ? 2.0f : 5.0f, 5, 5, 5 };
+        add ("Model", " Model", "choice", 0, float (models.size() - 1), 1, isSpace ? 2.0f : 0.0f, module.models);
+        const float knobDefaults[] { isSpace ? 7.5f : 5.0f, isSpace ? 3.0f : 5.0f, isSpace ? 2.0f : 5.0f, 5, 5, 5 };
         const char* letters[] { "A", "B", "C", "D", "E", "F" };
         const char* endings[] { " A", " B", " C", " D", " E", " F" };
         for (int k = 0; k < 6; ++k)
             add (letters[k], endings[k], "float", k0, k10, kStep, knobDefaults[k], "");
-        add ("S1", " S1", "bool", 0, 1, 1, chop ? 1.0f : 0.0f, "");
+        add ("S1", " S1", "bool", 0, 1, 1, isChop ? 1.0f : 0.0f, "");
         add ("S2", " S2", "bool", 0, 1, 1, 0, "");
         add ("Sel", " Select", "choice", 0, 8, 1, 0, "1|2|3|4|5|6|7|8|9");
         add ("Mix", " Mix", "float", k0, k10, kStep, 5, "");

@@ -9,7 +9,9 @@ import { openView, root } from './view.js';
 // the edition marker, whose lock keeps the Advanced panel shut.
 export async function openFace(t, { design = '3', viewport, before, unlocked = false } = {}) {
   const harness = await startHarness(t, { pageOnly: true });
-  const view = await openView(t, { harness, viewport });
+  // With no processor every native call comes back empty at once, so the bridge stands aside at its
+  // first call and the cover goes as soon as the face is in place, not at its time limit.
+  const view = await openView(t, { harness, viewport, fakeNative: () => null });
   if (before) await before(view);
   await gotoFace(view, design, unlocked ? 'fixtures/unlocked.html' : 'marivelt-live.html');
   return view;
