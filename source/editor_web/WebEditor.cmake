@@ -20,7 +20,7 @@ file(GLOB MARIVELT_FONTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/fonts/*
 add_executable(MariveltPageArt ${MARIVELT_PAGE_ART_SOURCES})
 target_include_directories(MariveltPageArt PRIVATE $<TARGET_PROPERTY:MariveltZaza,INCLUDE_DIRECTORIES>)
 target_link_libraries(MariveltPageArt PRIVATE MariveltZaza)
-marivelt_unity_build(MariveltPageArt)
+marivelt_unity_build(16 MariveltPageArt)
 # No precompiled header: its few sources need only JUCE's graphics, cheaper to read than to precompile.
 # The one program that links the shared code without the archive it draws for.
 set_target_properties(MariveltPageArt PROPERTIES MARIVELT_DRAWS_PAGE_ART ON)
