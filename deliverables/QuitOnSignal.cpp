@@ -24,7 +24,7 @@ QuitOnSignal::QuitOnSignal (std::function<void()> callback) : onSignal (std::mov
     struct sigaction action {};
     action.sa_handler = handleSignal;
     sigemptyset (&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = static_cast<int> (SA_RESTART | SA_RESETHAND);
     sigaction (SIGINT, &action, &previousInterrupt);
     sigaction (SIGTERM, &action, &previousTerminate);
 }

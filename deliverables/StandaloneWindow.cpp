@@ -38,11 +38,11 @@ void StandaloneWindow::askUserToSaveState()
     auto& holder = *pluginHolder;
     holder.stateFileChooser = std::make_unique<juce::FileChooser> (TRANS ("Save current state"), holder.getLastFile(),
                                                                    juce::StandalonePluginHolder::getFilePatterns ({}));
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+    const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                      | juce::FileBrowserComponent::warnAboutOverwriting;
 
     // The holder owns the dialog, so it outlives the callback.
-    holder.stateFileChooser->launchAsync (flags, [&holder] (const juce::FileChooser& chooser)
+    holder.stateFileChooser->launchAsync (chooserFlags, [&holder] (const juce::FileChooser& chooser)
     {
         if (chooser.getResult() == juce::File())
             return;

@@ -29,7 +29,7 @@ struct Reading
     std::string_view text;
     int depth = 0;
     int attributes = 0;
-    std::unordered_set<std::string> names;
+    std::unordered_set<std::string> names {};
     juce::int64 attributeCopying = 0;
     bool afterInstructionInContent = false;
 };

@@ -87,8 +87,9 @@ struct EngineRig
             if (! (v.isSounding() || v.stealing))
                 continue;
 
-            states += (states.empty() ? "" : " ") + std::to_string (i) + ":" + std::to_string (v.note) + "/"
-                      + std::to_string (v.source) + (v.released ? "*" : "");
+            if (! states.empty())
+                states += ' ';
+            states += std::to_string (i) + ":" + std::to_string (v.note) + "/" + std::to_string (v.source) + (v.released ? "*" : "");
 
             if (v.stealing)
                 states += "->" + std::to_string (v.pendingNote) + "/" + std::to_string (v.pendingSource) + (v.pendingReleased ? "*" : "");
