@@ -20,7 +20,7 @@ TEST (StateChooser, SaveAndLoadAnswerAtOnceAndEachNewDialogReplacesTheLast)
     auto* second = EditorInspector::stateChooser (*subject.editor);
     ASSERT_NE (second, nullptr);
     EXPECT_NE (second, first);
-    runPostedCalls();
+    pumpMessages();
 }
 
 TEST (StateChooser, ClosingTheEditorWhileADialogIsOpenIsSafe)
@@ -28,10 +28,10 @@ TEST (StateChooser, ClosingTheEditorWhileADialogIsOpenIsSafe)
     EditorUnderTest subject;
     const int generation = subject.processor.presetGeneration.load();
     subject.call ({ "load" });
-    runPostedCalls();
+    pumpMessages();
 
     subject.editor.reset();
-    runPostedCalls();
+    pumpMessages();
     EXPECT_EQ (subject.processor.presetGeneration.load(), generation);
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0) << "the dialog went with the editor";
 }

@@ -199,7 +199,7 @@ TEST (CommandDispatcher, RepliesAndEffectsOfEveryCommand)
 
         const auto reply = subject.call (c.arguments);
         EXPECT_EQ (kindOf (reply), c.reply);
-        runPostedCalls();
+        pumpMessages();
         (c.effect ? c.effect : expectUnchanged) (effects);
     }
 }
@@ -230,7 +230,7 @@ TEST (CommandDispatcher, PostedLoadsAndResizesRunInOrderAndNotAfterTheEditorIsGo
     subject.call ({ "resize", 1024 });
     subject.call ({ "resize", 1150 });
     const int generation = subject.processor.presetGeneration.load();
-    runPostedCalls();
+    pumpMessages();
     EXPECT_EQ (subject.processor.currentProgram, 5);
     EXPECT_EQ (subject.processor.presetGeneration.load(), generation + 2);
     EXPECT_EQ (subject.editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (1150, 430));
@@ -238,7 +238,7 @@ TEST (CommandDispatcher, PostedLoadsAndResizesRunInOrderAndNotAfterTheEditorIsGo
     subject.call ({ "preset", 7 });
     subject.call ({ "resize", 1100 });
     subject.editor.reset();
-    runPostedCalls();
+    pumpMessages();
     EXPECT_EQ (subject.processor.currentProgram, 5);
 }
 

@@ -5,14 +5,6 @@
 #include "editor_web/Editor.h"
 #include "processor/TolvarinProcessor.h"
 
-// Runs every call posted so far, and whatever those post in turn, as the message loop would.
-inline void runPostedCalls()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
 // Reaches the editor's own state, which only its commands and dialogs change.
 struct EditorInspector
 {
