@@ -36,10 +36,19 @@ fi
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "installing: ${missing[*]}"
+    # apt's -qq does not quiet dpkg: thousands of lines on a new machine go to a log instead.
+    log="$(mktemp "${TMPDIR:-/tmp}/marivelt-install.XXXXXX.log")"
+    echo "installing with their dependencies: ${missing[*]}"
+    echo "  (a first install takes several minutes; the package manager's output goes to $log)"
     # Another install may hold the package manager's lock: wait for it.
-    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+    if ! { $sudo apt-get -o DPkg::Lock::Timeout=600 update &&
+           DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"; } \
+         > "$log" 2>&1; then
+        echo "the install failed; the end of $log:" >&2
+        tail -n 30 "$log" >&2
+        exit 1
+    fi
+    grep -m1 'newly installed' "$log" || true
 fi
 
 "$root/tests/page/install.sh"
