@@ -37,8 +37,16 @@ public:
     juce::AbstractFifo editorMidiFifo { editorMidiCapacity };
 
 private:
-    void endEditorNotesOnRelease() noexcept;
-    void drainEditorMidi() noexcept;
+    friend struct EditorKeyboardSteps;
+
+    // A key's way in, in two steps: the held-key gate, then the queue.
+    bool passesHeldGate (int status, int data1, int data2);
+    void queueEditorMidi (const EditorMidiEvent& event);
+    // A block's editor keyboard, in two steps: the release, which tells the generation the block
+    // serves, then the queue's messages of that generation.
+    int endEditorNotesOnRelease() noexcept;
+    void drainEditorMidi (int generation) noexcept;
+    void playEditorMidi (const EditorMidiEvent& event) noexcept;
     void mirrorHostMidi (const juce::MidiBuffer& midi) noexcept;
 
     std::array<EditorMidiEvent, editorMidiCapacity> editorMidiEvents {};
