@@ -1,7 +1,6 @@
 #include "UntrustedXml.h"
 #include <algorithm>
 #include <expat.h>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -10,13 +9,15 @@ namespace
 {
 // Our files nest four deep at most; this leaves room for any sane writer and stays far from the stack's end.
 constexpr int maxElementDepth = 64;
-// JUCE's parser copies an attribute value once for every reference in it, and keeps every element
-// and attribute name in one sorted pool: these bound the work, which otherwise grows with the
-// square of the text. Our files hold a handful of references, each in a value of a few dozen
-// bytes, a few hundred attributes and a dozen names.
+// JUCE's parser copies an attribute value once for every reference in it, keeps every element
+// and attribute name in one sorted pool and makes an element of every text between tags: these
+// bound the work, which otherwise grows with the square of the text. Our files hold a handful of
+// references, each in a value of a few dozen bytes, a few hundred attributes, a few hundred
+// elements and texts, and a dozen names (the settings file two dozen).
 constexpr std::ptrdiff_t maxReferences = 1 << 16;
 constexpr int maxAttributes = 1 << 13;
-constexpr size_t maxDistinctNames = 1 << 13;
+constexpr int maxElementsAndTexts = 1 << 14;
+constexpr size_t maxDistinctNames = 256;
 // Summed over the document, the bytes JUCE copies for the references in attribute values.
 constexpr juce::int64 maxAttributeCopying = 1 << 24;
 // The most digits JUCE reads of a decimal and of a hexadecimal character reference.
@@ -31,6 +32,8 @@ struct Reading
     int attributes = 0;
     std::unordered_set<std::string> names {};
     juce::int64 attributeCopying = 0;
+    int elementsAndTexts = 0;
+    bool inText = false;
     bool afterInstructionInContent = false;
 };
 
@@ -70,6 +73,7 @@ void XMLCALL enterElement (void* userData, const XML_Char* name, const XML_Char*
 {
     auto& reading = *static_cast<Reading*> (userData);
     reading.afterInstructionInContent = false;
+    reading.inText = false;
     reading.names.insert (std::string (name));
     for (; *attributes != nullptr; attributes += 2)
     {
@@ -78,7 +82,7 @@ void XMLCALL enterElement (void* userData, const XML_Char* name, const XML_Char*
     }
     reading.attributeCopying += attributeCopying (currentEventText (reading));
     if (++reading.depth > maxElementDepth || reading.attributes > maxAttributes || reading.names.size() > maxDistinctNames
-        || reading.attributeCopying > maxAttributeCopying)
+        || reading.attributeCopying > maxAttributeCopying || ++reading.elementsAndTexts > maxElementsAndTexts)
         refuse (reading);
 }
 
@@ -86,6 +90,7 @@ void XMLCALL leaveElement (void* userData, const XML_Char*)
 {
     auto& reading = *static_cast<Reading*> (userData);
     reading.afterInstructionInContent = false;
+    reading.inText = false;
     --reading.depth;
 }
 
@@ -95,18 +100,34 @@ void XMLCALL leaveElement (void* userData, const XML_Char*)
 void XMLCALL noteInstruction (void* userData, const XML_Char*, const XML_Char*)
 {
     auto& reading = *static_cast<Reading*> (userData);
+    reading.inText = false;
     if (reading.depth > 0)
         reading.afterInstructionInContent = true;
 }
 
 void XMLCALL noteCdata (void* userData)
 {
-    static_cast<Reading*> (userData)->afterInstructionInContent = false;
+    auto& reading = *static_cast<Reading*> (userData);
+    reading.afterInstructionInContent = false;
+    reading.inText = false;
+}
+
+// Expat reports a text in pieces (at references and line ends); JUCE makes an element of each
+// text between tags, comments and instructions.
+void XMLCALL noteComment (void* userData, const XML_Char*)
+{
+    static_cast<Reading*> (userData)->inText = false;
 }
 
 void XMLCALL noteText (void* userData, const XML_Char*, int)
 {
     auto& reading = *static_cast<Reading*> (userData);
+    if (! reading.inText)
+    {
+        reading.inText = true;
+        if (++reading.elementsAndTexts > maxElementsAndTexts)
+            refuse (reading);
+    }
     if (! reading.afterInstructionInContent)
         return;
     // A reference, even to a space, is text to JUCE.
@@ -166,14 +187,21 @@ std::string withReferencesAsJuceReadsThem (std::string_view text)
     return copy.append (text.substr (done));
 }
 
-// Whether expat reads the whole text as one document with no document type that JUCE reads as
-// expat does, promptly and within its stack.
-// The text is read as the UTF-8 JUCE holds, whatever encoding its declaration names.
-bool readsAsJuceReadsIt (std::string_view text)
+// No more names than the budget has room for.
+bool fitsTheBudget (const std::unordered_set<std::string>& names, XmlNameBudget& budget)
 {
-    if (text.size() > static_cast<size_t> (std::numeric_limits<int>::max()))
+    const auto newNames = std::count_if (names.begin(), names.end(), [&] (const std::string& name) { return ! budget.names.contains (name); });
+    if (budget.names.size() + static_cast<size_t> (newNames) > budget.limit)
         return false;
+    budget.names.insert (names.begin(), names.end());
+    return true;
+}
 
+// Whether expat reads the whole text as one document with no document type that JUCE reads as
+// expat does, promptly and within its stack, and within the budget if there is one.
+// The text is read as the UTF-8 JUCE holds, whatever encoding its declaration names.
+bool readsAsJuceReadsIt (std::string_view text, XmlNameBudget* budget)
+{
     Reading reading { XML_ParserCreate ("UTF-8"), text };
     if (reading.parser == nullptr)
         return false;
@@ -181,19 +209,26 @@ bool readsAsJuceReadsIt (std::string_view text)
     XML_SetUserData (reading.parser, &reading);
     XML_SetElementHandler (reading.parser, enterElement, leaveElement);
     XML_SetProcessingInstructionHandler (reading.parser, noteInstruction);
-    XML_SetCdataSectionHandler (reading.parser, noteCdata, nullptr);
+    XML_SetCdataSectionHandler (reading.parser, noteCdata, noteCdata);
+    XML_SetCommentHandler (reading.parser, noteComment);
     XML_SetCharacterDataHandler (reading.parser, noteText);
     XML_SetStartDoctypeDeclHandler (reading.parser, refuseDocumentType);
     const auto status = XML_Parse (reading.parser, text.data(), static_cast<int> (text.size()), XML_TRUE);
     XML_ParserFree (reading.parser);
-    return status == XML_STATUS_OK;
+    return status == XML_STATUS_OK && (budget == nullptr || fitsTheBudget (reading.names, *budget));
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
+XmlNameBudget::XmlNameBudget (std::initializer_list<const char*> usualNames, size_t newNames)
+    : names (usualNames.begin(), usualNames.end()), limit (names.size() + newNames)
+{
+}
+
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text, XmlNameBudget* budget)
 {
     const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    if (std::count (bytes.begin(), bytes.end(), '&') > maxReferences || ! readsAsJuceReadsIt (withReferencesAsJuceReadsThem (bytes)))
+    if (bytes.size() > maxUntrustedXmlBytes || std::count (bytes.begin(), bytes.end(), '&') > maxReferences
+        || ! readsAsJuceReadsIt (withReferencesAsJuceReadsThem (bytes), budget))
         return {};
     return juce::parseXML (text);
 }

@@ -13,14 +13,22 @@ namespace
 constexpr int maxFileNameLength = 96;
 // A preset file is about 6 KB; anything far larger is no preset.
 constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+// Names beyond those our files use that one scan lets through, from all its files: a file of
+// names of its own beyond that is skipped, while a real preset always passes.
+constexpr size_t maxNewNamesPerScan = 1 << 12;
 
-std::optional<Preset> readPresetFile (const juce::File& file)
+XmlNameBudget scanBudget()
+{
+    return { { "marivelt", "name", "version", "p", "id", "v" }, maxNewNamesPerScan };
+}
+
+std::optional<Preset> readPresetFile (const juce::File& file, XmlNameBudget& budget)
 {
     const auto text = UserPresetLibrary::readSmallRegularFile (file, maxPresetFileBytes);
     if (! text.has_value())
         return std::nullopt;
 
-    const auto root = parseUntrustedXml (*text);
+    const auto root = parseUntrustedXml (*text, &budget);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("marivelt"))
         return std::nullopt;
 
@@ -157,7 +165,8 @@ bool UserPresetLibrary::save (const juce::String& name, const std::vector<float>
         return false;
 
     // Names that differ only in stripped characters share a file: never replace another preset.
-    if (const auto existing = readPresetFile (*file); existing.has_value() && existing->name.trim() != trimmed)
+    auto budget = scanBudget();
+    if (const auto existing = readPresetFile (*file, budget); existing.has_value() && existing->name.trim() != trimmed)
         return false;
 
     if (! folder.isDirectory() && folder.createDirectory().failed())
@@ -184,7 +193,7 @@ bool UserPresetLibrary::save (const juce::String& name, const std::vector<float>
     // Only this file changed: reading the whole folder again would make every save slower as it grows.
     // Read back, the entry is what a rescan would list.
     forget (*file);
-    if (auto saved = readPresetFile (*file))
+    if (auto saved = readPresetFile (*file, budget))
         list (std::move (*saved), *file);
     ++generation;
     return true;
@@ -252,7 +261,8 @@ void UserPresetLibrary::rescan()
         return;
 
     SafeFileWriter::removeStaleTemporaryFiles (folder);
+    auto budget = scanBudget();
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.marivelt"))
-        if (auto preset = readPresetFile (file))
+        if (auto preset = readPresetFile (file, budget))
             list (std::move (*preset), file);
 }

@@ -636,10 +636,11 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
     const auto* bytes = static_cast<const char*> (data);
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic || length <= 0)
+    const auto textLength = std::min (sizeInBytes - 8, length);
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic || length <= 0 || static_cast<size_t> (textLength) > maxUntrustedXmlBytes)
         return {};
 
-    return parseUntrustedXml (juce::String::fromUTF8 (bytes + 8, std::min (sizeInBytes - 8, length)));
+    return parseUntrustedXml (juce::String::fromUTF8 (bytes + 8, textLength));
 }
 
 // The program index a state stores; an absent one is 0, and anything but a plain integer is no

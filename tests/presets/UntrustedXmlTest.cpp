@@ -59,14 +59,36 @@ TEST (UntrustedXml, ReadsOnlyWhatExpatReadsToTheEndShallowAndWithoutDocumentType
         { "bytes times references in a value past 2^24", textThenReferences ((1 << 24) / 256 - 1023, 256), false },
         { "bytes times references at 2^24 over two values", "<r>" + juce::String::repeatedString (textThenReferences ((1 << 23) / 256 - 1024, 256), 2) + "</r>", true },
         { "bytes times references past 2^24 over two values", "<r>" + juce::String::repeatedString (textThenReferences ((1 << 23) / 256 - 1023, 256), 2) + "</r>", false },
-        { "8,192 names", distinctNames (8191), true },
-        { "8,193 names", distinctNames (8192), false },
+        { "256 names", distinctNames (255), true },
+        { "257 names", distinctNames (256), false },
+        // Counted as JUCE's parser makes elements: one text between tags, however expat splits it.
+        { "16,384 elements and texts", withEmptyElementsInText ("<r><b/></r>", 8191), true },
+        { "16,385 elements and texts", withEmptyElementsInText ("<r>x<b/></r>", 8191), false },
+        { "16,385 elements and texts split by comments", "<r>" + juce::String::repeatedString ("x<!---->", 16384) + "</r>", false },
+        { "1 MiB", "<a>" + juce::String::repeatedString ("x", (1 << 20) - 7) + "</a>", true },
+        { "1 MiB and one byte", "<a>" + juce::String::repeatedString ("x", (1 << 20) - 6) + "</a>", false },
         { "8,192 attributes", "<r>" + juce::String::repeatedString ("<a x=\"1\" y=\"2\"/>", 4096) + "</r>", true },
         { "8,193 attributes", "<r z=\"0\">" + juce::String::repeatedString ("<a x=\"1\" y=\"2\"/>", 4096) + "</r>", false },
         { "a declaration that names another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (parseUntrustedXml (c.text) != nullptr, c.parsed) << c.what;
+}
+
+// A folder's scan shares one budget of names between its files; the names it starts with are free.
+TEST (UntrustedXml, ARunOfDocumentsBringsNoMoreNewNamesThanItsBudget)
+{
+    XmlNameBudget budget ({ "marivelt", "name" }, 500);
+    const std::pair<juce::String, bool> documents[] {
+        { presetWithNamesOfItsOwn (1, 250), true },
+        { presetWithNamesOfItsOwn (1, 250), true }, // names it brought before are free
+        { presetWithNamesOfItsOwn (2, 251), false },
+        { presetWithNamesOfItsOwn (3, 250), true }, // what the refused one would have brought is not counted
+        { presetWithNamesOfItsOwn (4, 1), false },
+        { "<marivelt name=\"usual\"/>", true },
+    };
+    for (const auto& [text, parsed] : documents)
+        EXPECT_EQ (parseUntrustedXml (text, &budget) != nullptr, parsed) << text.substring (0, 40);
 }
 
 // Preset files, host states and the standalone's settings all come from JUCE's writer, which

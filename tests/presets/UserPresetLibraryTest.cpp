@@ -260,10 +260,37 @@ TEST_F (LibraryFixture, HostileFilesAreSkippedWithoutStallingTheScan)
     writeFile ("Trick.marivelt", "<marivelt name=\"Trick\">" + nestedBehindQuotedComment());
     // Well-formed, but JUCE's parser reads the instruction again for ever.
     writeFile ("Instruction.marivelt", "<marivelt><?p?>x</marivelt>");
+    // Under the size limit, but 400,000 elements for JUCE's parser.
+    writeFile ("Elements.marivelt", withEmptyElementsInText ("<marivelt name=\"Elements\"></marivelt>", 200000));
 
     const auto presets = finishesWithin (std::chrono::seconds (20), [this] { return UserPresetLibrary (folder).presets; });
     ASSERT_EQ (presets.size(), 1u);
     EXPECT_EQ (presets.front().name, "Valid");
+}
+
+// Every name JUCE's parser reads stays in one pool for the process, and each new one costs a copy
+// of it: a scan lets through only so many names beyond a preset's own, from all its files together.
+TEST_F (LibraryFixture, AScanListsEveryRealPresetAndFewFilesOfNamesOfTheirOwn)
+{
+    UserPresetLibrary writer (folder);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE (writer.save ("Real " + juce::String (i), defaultValues()));
+    // 250 names each, of which a scan lets through 16 files' worth (4,096 names).
+    for (int i = 0; i < 100; ++i)
+        writeFile ("Crafted " + juce::String (i) + ".marivelt", presetWithNamesOfItsOwn (i, 250));
+
+    const UserPresetLibrary library (folder);
+    int real = 0;
+    for (const auto& preset : library.presets)
+        real += preset.name.startsWith ("Real ") ? 1 : 0;
+    EXPECT_EQ (real, 10);
+    EXPECT_EQ (library.presets.size(), 10u + 16u);
+
+    // Files that share their names cost one file's names, however many there are.
+    folder.deleteRecursively();
+    for (int i = 0; i < 100; ++i)
+        writeFile ("Shared " + juce::String (i) + ".marivelt", presetWithNamesOfItsOwn (0, 250));
+    EXPECT_EQ (UserPresetLibrary (folder).presets.size(), 100u);
 }
 
 TEST_F (LibraryFixture, RescansSortByNameIgnoringCaseInOneFixedOrder)

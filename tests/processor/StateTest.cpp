@@ -106,6 +106,31 @@ TEST (State, ARoundTripRestoresEveryParameterAndTheProgram)
     EXPECT_EQ (again, block);
 }
 
+namespace
+{
+const juce::String boundedState ("<MARIVELT preset=\"3\"><PARAM id=\"cutoff\" value=\"1\"/></MARIVELT>");
+
+juce::String stateOfSize (int bytes)
+{
+    return boundedState.replace ("</MARIVELT>", juce::String::repeatedString ("x", bytes - boundedState.length()) + "</MARIVELT>");
+}
+} // namespace
+
+TEST (State, StatesUpToTheBoundsLoad)
+{
+    const std::pair<const char*, juce::String> cases[] {
+        { "16,384 elements and texts", withEmptyElementsInText (boundedState, 8191) },
+        { "1 MiB", stateOfSize (1 << 20) },
+    };
+    for (const auto& [what, text] : cases)
+    {
+        StateProbe processor;
+        load (processor, rawStateBlock (text));
+        EXPECT_EQ (processor.getCurrentProgram(), 3) << what;
+        EXPECT_EQ (processor.presetGeneration.load(), 2) << what;
+    }
+}
+
 TEST (State, UnusableBlocksChangeNothing)
 {
     const auto good = blockFor (paramTree ({ { "cutoff", 1.0 } }));
@@ -133,6 +158,9 @@ TEST (State, UnusableBlocksChangeNothing)
                                            + juce::String::repeatedString ("</a>", 100000) + "</MARIVELT>") },
         { "nested behind a quote in a comment in a start tag", rawStateBlock ("<MARIVELT preset=\"3\">" + nestedBehindQuotedComment()) },
         { "an instruction followed by text, which JUCE's parser reads for ever", rawStateBlock ("<MARIVELT preset=\"3\"><?p?>x<PARAM id=\"cutoff\" value=\"1\"/></MARIVELT>") },
+        // A real state is some 5 KB and 170 elements; these took seconds and hundreds of megabytes.
+        { "more elements and texts than any state holds", rawStateBlock (withEmptyElementsInText (boundedState, 8192)) },
+        { "larger than any state", rawStateBlock (stateOfSize ((1 << 20) + 1)) },
     };
 
     for (const auto& [what, block] : cases)
@@ -219,11 +247,12 @@ TEST (State, ASaveStoresNoNaN)
 // minutes for a state with many attributes.
 TEST (State, ALoadKeepsOnlyTheParametersAndTheProgram)
 {
+    // As many names of its own as a state may hold.
     juce::String bloated = "<MARIVELT preset=\"12\"";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 240; ++i)
         bloated << " a" << i << "=\"1\"";
     bloated << ">";
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 240; ++i)
         bloated << "<a" << i << " x=\"1\"/><PARAM id=\"unknown" << i << "\" value=\"1\"/>";
     bloated << "<PARAM id=\"cutoff\" value=\"2.5\" note=\"kept nowhere\"/><PARAM id=\"cutoff\" value=\"7\"/>"
             << "<OTHER id=\"reso\" value=\"9\"/><PARAM id=\"slot2Mix\" value=\"1\"/><PARAM id=\"mVibeOn\" value=\"1\"/></MARIVELT>";

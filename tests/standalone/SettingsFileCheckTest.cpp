@@ -86,6 +86,7 @@ TEST_F (SettingsFolder, FindsEveryFileJuceCannotReadSafely)
                                      + juce::String::repeatedString ("</VALUE>", 200000) + "</PROPERTIES>", true },
         { "nested behind a quote in a comment in a start tag", "<PROPERTIES><VALUE name=\"audioSetup\">" + nestedBehindQuotedComment(), true },
         { "an instruction followed by text, which JUCE's parser reads for ever", "<PROPERTIES><?p?>x</PROPERTIES>", true },
+        { "200,000 elements and texts", withEmptyElementsInText ("<PROPERTIES><VALUE name=\"audioSetup\"/></PROPERTIES>", 100000), true },
         // JUCE parses every value again as it saves; '<' alone need be a reference in an attribute.
         { "a value that is XML nested 60,000 deep", settingsWith ("audioSetup", juce::String::repeatedString ("&lt;a>", 60000)), true },
         { "a value that JUCE's parser reads for ever", settingsWith ("audioSetup", "&lt;a>&lt;?p?>x&lt;/a>"), true },

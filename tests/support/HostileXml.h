@@ -29,6 +29,26 @@ inline juce::String distinctNames (int count)
     return text.toString();
 }
 
+// `count` empty elements with a character before each, put at the end of the document's root: the
+// shape of text that JUCE's parser makes the most elements of.
+inline juce::String withEmptyElementsInText (const juce::String& document, int count)
+{
+    const auto end = document.lastIndexOf ("</");
+    return document.substring (0, end) + juce::String::repeatedString ("x<b/>", count) + document.substring (end);
+}
+
+// A user preset whose elements have names no file but the given one uses: JUCE's parser keeps every
+// name of every file it reads in one pool for the process.
+inline juce::String presetWithNamesOfItsOwn (int file, int count)
+{
+    juce::MemoryOutputStream text;
+    text << "<marivelt name=\"Crafted " << file << "\">";
+    for (int i = 0; i < count; ++i)
+        text << "<f" << file << "n" << i << "/>";
+    text << "</marivelt>";
+    return text.toString();
+}
+
 // The framework's state block written byte by byte, for texts its own writer would not produce.
 inline juce::MemoryBlock rawStateBlock (const juce::String& xmlText)
 {
