@@ -115,7 +115,9 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
         [this] (const ViewFrame& frame) { if (onFrame) onFrame (frame); },
         [this]
         {
-            // The helper is done.
+            // The helper is done, and the page went with it.
+            if (toPage != nullptr)
+                pageEnded();
             endHelper();
             if (onClosed)
                 onClosed();
@@ -126,9 +128,18 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
 // A page that ends, crashed or left, ends its stream: a page that WebKit creates next asks for a new one.
 void HelperProcessChannel::linkPage (int programEnd)
 {
+    if (toPage != nullptr)
+        pageEnded();
     toPage = std::make_unique<FrameStream> (programEnd, ViewFrameLimits::toEditor, queueLimit,
         [this] (const ViewFrame& frame) { if (onPageFrame) onPageFrame (frame); },
-        [this] { toPage.reset(); });
+        [this] { pageEnded(); });
+}
+
+void HelperProcessChannel::pageEnded()
+{
+    toPage.reset();
+    if (onPageEnded)
+        onPageEnded();
 }
 
 void HelperProcessChannel::send (std::string wireBytes)

@@ -38,6 +38,7 @@ public:
 private:
     void endHelper();
     void linkPage (int programEnd);
+    void pageEnded();
 
     juce::File program;
     std::size_t queueLimit;

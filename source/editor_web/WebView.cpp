@@ -52,6 +52,11 @@ WebView::WebView (const Options& optionsToUse, std::unique_ptr<WebViewChannel> c
         if (frame.kind == ViewFrame::Kind::pageMessage && options.isNativeIntegrationEnabled())
             handlePageMessage (juce::String::fromUTF8 (frame.payload.data(), static_cast<int> (frame.payload.size())));
     };
+    channel->onPageEnded = [this]
+    {
+        if (onPageEnded)
+            onPageEnded();
+    };
     channel->onClosed = [this] { letGoOfPlug(); };
     channel->open (options.getUserDataFolder());
 

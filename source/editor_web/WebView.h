@@ -56,6 +56,10 @@ public:
     void goToURL (const juce::String& url);
     void resized() override;
 
+    // Called on the message thread when the page's link ends while the view goes on: the page crashed,
+    // or a new one took its place. Not called as the view goes.
+    std::function<void()> onPageEnded;
+
     static juce::String getResourceProviderRoot() { return "juce://juce.backend/"; }
 
 private:

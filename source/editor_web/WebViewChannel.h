@@ -21,6 +21,9 @@ public:
 
     std::function<void (const ViewFrame&)> onFrame;
     std::function<void (const ViewFrame&)> onPageFrame;
+    // The page's link ended while the channel goes on (the page crashed or left, or a new page took its
+    // place): nothing more comes from that page, and what it held is to be let go.
+    std::function<void()> onPageEnded;
     // The far end is gone for good: called once, and nothing arrives after it.
     std::function<void()> onClosed;
 };

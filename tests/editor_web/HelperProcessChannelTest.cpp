@@ -14,6 +14,19 @@ juce::File executableScript (const juce::TemporaryFile& file, const juce::String
     chmod (file.getFile().getFullPathName().toRawUTF8(), 0700);
     return file.getFile();
 }
+// Steps the message loop until done() holds; false if a minute passes first.
+bool pumpUntil (const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        pumpMessages();
+        juce::Thread::sleep (10);
+    }
+    return true;
+}
 } // namespace
 
 // A helper that dies ends its channel and the socket it asks for page sockets on at once: both are
@@ -36,11 +49,12 @@ TEST (HelperProcessChannel, AHelperThatDiesEndsBothItsSocketsInOneTurn)
 
 // Each page the helper asks for gets a fresh socket: its stream is the page's, and the page before
 // it, a web process that crashed say, is cut off. The helper here asks twice, reads on the first
-// socket whether the program ended it, and says so as the page on the second.
+// socket whether the program ended it, says so as the page on the second and closes it. Each page's
+// end is told once.
 TEST (HelperProcessChannel, EachPageSocketAskedForIsFreshAndEndsTheOneBefore)
 {
     const juce::TemporaryFile script;
-    HelperProcessChannel channel (std::size_t (1) << 20, executableScript (script, R"(#!/usr/bin/env python3
+    const auto helperProgram = executableScript (script, R"(#!/usr/bin/env python3
 import socket, struct, time
 asks = socket.socket (fileno = 4)
 pages = []
@@ -50,22 +64,25 @@ for _ in range (2):
     pages.append (socket.socket (fileno = descriptors[0]))
 said = b"first ended" if pages[0].recv (1) == b"" else b"first still open"
 pages[1].sendall (struct.pack ("<IB", len (said), 18) + said)
+pages[1].close ()
 time.sleep (600)
-)"));
+)");
     std::vector<std::string> pageMessages;
-    channel.onPageFrame = [&] (const ViewFrame& frame)
+    int pageEndings = 0;
     {
-        if (frame.kind == ViewFrame::Kind::pageMessage)
-            pageMessages.push_back (frame.payload);
-    };
-    channel.open ({});
-    ASSERT_GT (channel.getProcessId(), 0);
-    for (int attempt = 0; attempt < 1000 && pageMessages.empty(); ++attempt)
-    {
-        pumpMessages();
-        juce::Thread::sleep (10);
+        HelperProcessChannel channel (std::size_t (1) << 20, helperProgram);
+        channel.onPageFrame = [&] (const ViewFrame& frame)
+        {
+            if (frame.kind == ViewFrame::Kind::pageMessage)
+                pageMessages.push_back (frame.payload);
+        };
+        channel.onPageEnded = [&] { ++pageEndings; };
+        channel.open ({});
+        ASSERT_GT (channel.getProcessId(), 0);
+        ASSERT_TRUE (pumpUntil ([&] { return pageEndings == 2; })) << "page endings told: " << pageEndings;
+        EXPECT_EQ (pageMessages, std::vector<std::string> { "first ended" });
     }
-    EXPECT_EQ (pageMessages, std::vector<std::string> { "first ended" });
+    EXPECT_EQ (pageEndings, 2) << "closing the channel is no page ending";
 }
 
 TEST (HelperProcessChannel, AMissingHelperClosesTheChannelAtOnce)
