@@ -24,6 +24,7 @@ Editor::Editor (TolvarinProcessor& processorToEdit, std::unique_ptr<WebViewChann
                                                   { handleCommand (arguments, std::move (completion)); })
                              .withUserDataFolder (UserDataFolder::prepare().value_or (juce::File()));
     webView = std::make_unique<WebView> (options, std::move (pageChannel));
+    webView->onPageEnded = [this] { letGoOfPage(); };
     webView->setWantsKeyboardFocus (false);
     addAndMakeVisible (*webView, -1);
 
@@ -42,12 +43,16 @@ Editor::Editor (TolvarinProcessor& processorToEdit, std::unique_ptr<WebViewChann
     webView->goToURL (WebView::getResourceProviderRoot() + startPage);
 }
 
-Editor::~Editor()
+Editor::~Editor() { letGoOfPage(); }
+
+// A page that is gone cannot let go of its keys or end its drags: that is done for it.
+void Editor::letGoOfPage()
 {
     processorRef.releaseEditorNotes();
     for (const auto& id : openGestures)
         if (auto* parameter = processorRef.parameters.getParameter (id))
             parameter->endChangeGesture();
+    openGestures.clear();
 }
 
 void Editor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (backgroundColour)); }

@@ -43,6 +43,9 @@ public:
 private:
     friend struct EditorInspector;
 
+    // Releases the notes the page holds and ends the gestures it left open: when the page's link ends
+    // and when the editor closes.
+    void letGoOfPage();
     void setParameter (const juce::String& id, float value);
     void changeGesture (const juce::String& id, bool begin);
     void rate (int value, const juce::String& name);

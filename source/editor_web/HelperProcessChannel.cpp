@@ -1,6 +1,7 @@
 #include "HelperProcessChannel.h"
 #include <juce_events/juce_events.h>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -50,21 +51,22 @@ juce::File HelperProcessChannel::defaultHelperProgram()
 
 void HelperProcessChannel::open (const juce::File& userDataFolder)
 {
+    userData = userDataFolder;
+    if (! startHelper() && onClosed)
+        onClosed();
+}
+
+bool HelperProcessChannel::startHelper()
+{
     int ends[2], pageSocketEnds[2];
     if (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-    {
-        if (onClosed)
-            onClosed();
-        return;
-    }
+        return false;
     // Each ask and each socket given out is a message of its own.
     if (socketpair (AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pageSocketEnds) != 0)
     {
         ::close (ends[0]);
         ::close (ends[1]);
-        if (onClosed)
-            onClosed();
-        return;
+        return false;
     }
 
     posix_spawn_file_actions_t actions;
@@ -88,9 +90,9 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
     const auto path = program.getFullPathName().toStdString();
     const auto channelArgument = "--channel=" + std::to_string (helperChannelDescriptor);
     const auto pageArgument = "--page-sockets=" + std::to_string (helperPageSocketsDescriptor);
-    const auto dataArgument = "--data=" + userDataFolder.getFullPathName().toStdString();
+    const auto dataArgument = "--data=" + userData.getFullPathName().toStdString();
     std::vector<char*> argv { const_cast<char*> (path.c_str()), const_cast<char*> (channelArgument.c_str()), const_cast<char*> (pageArgument.c_str()) };
-    if (userDataFolder != juce::File())
+    if (userData != juce::File())
         argv.push_back (const_cast<char*> (dataArgument.c_str()));
     argv.push_back (nullptr);
 
@@ -105,30 +107,62 @@ void HelperProcessChannel::open (const juce::File& userDataFolder)
     {
         ::close (ends[0]);
         ::close (pageSocketEnds[0]);
-        if (onClosed)
-            onClosed();
-        return;
+        return false;
     }
 
     helper = process;
     toHelper = std::make_unique<FrameStream> (ends[0], ViewFrameLimits::toEditor, queueLimit,
         [this] (const ViewFrame& frame) { if (onFrame) onFrame (frame); },
-        [this]
-        {
-            // The helper is done.
-            endHelper();
-            if (onClosed)
-                onClosed();
-        });
+        [this] { helperEnded(); });
     pageSockets = std::make_unique<PageSocketSource> (pageSocketEnds[0], [this] (int programEnd) { linkPage (programEnd); });
+    return true;
 }
 
-// A page that ends, crashed or left, ends its stream: a page that WebKit creates next asks for a new one.
+// The helper left while the channel is open: the editor is still shown, so another takes its place.
+void HelperProcessChannel::helperEnded()
+{
+    // Its page went with it.
+    if (toPage != nullptr)
+        pageEnded();
+    endHelper();
+
+    if (restarts < restartsInARow)
+    {
+        ++restarts;
+        if (startHelper())
+        {
+            if (onRestarted)
+                onRestarted();
+            return;
+        }
+        std::fprintf (stderr, "%s ended and could not be started again: the editor shows its background until it is opened again\n", helperName);
+    }
+    else
+    {
+        std::fprintf (stderr, "%s ended again after %d new starts that linked no page: the editor shows its background until it is opened again\n",
+                      helperName, restarts);
+    }
+    if (onClosed)
+        onClosed();
+}
+
+// A page that ends, crashed or left, ends its stream: a page that WebKit creates next asks for a new
+// one. A helper that got as far as a page works: its restarts in a row are counted afresh.
 void HelperProcessChannel::linkPage (int programEnd)
 {
+    restarts = 0;
+    if (toPage != nullptr)
+        pageEnded();
     toPage = std::make_unique<FrameStream> (programEnd, ViewFrameLimits::toEditor, queueLimit,
         [this] (const ViewFrame& frame) { if (onPageFrame) onPageFrame (frame); },
-        [this] { toPage.reset(); });
+        [this] { pageEnded(); });
+}
+
+void HelperProcessChannel::pageEnded()
+{
+    toPage.reset();
+    if (onPageEnded)
+        onPageEnded();
 }
 
 void HelperProcessChannel::send (std::string wireBytes)

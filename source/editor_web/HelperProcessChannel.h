@@ -12,8 +12,9 @@
 // and their replies cross that socket alone, and holding its end is the only way to reach them. One
 // page is linked at a time: a fresh page socket ends the stream of the one before. What waits to be
 // sent to the helper or the page is bounded, so that a peer that stops reading cannot grow the
-// program's memory. Ending the channel ends the helper: its process is killed if it has not left on
-// its own, and always reaped.
+// program's memory. A helper that ends by itself is started again, up to restartsInARow times before a
+// page links. Ending the channel ends the helper: its process is killed if it has not left on its own,
+// and always reaped.
 class HelperProcessChannel final : public WebViewChannel
 {
 public:
@@ -34,14 +35,22 @@ public:
     static constexpr const char* helperName = "marivelt-view";
     static constexpr int helperChannelDescriptor = 3;
     static constexpr int helperPageSocketsDescriptor = 4;
+    // WebKit's launcher ends the helper when a page process dies in its first moments; a helper that
+    // ends this often without ever linking a page will not show one.
+    static constexpr int restartsInARow = 3;
 
 private:
+    bool startHelper();
+    void helperEnded();
     void endHelper();
     void linkPage (int programEnd);
+    void pageEnded();
 
-    juce::File program;
+    juce::File program, userData;
     std::size_t queueLimit;
     pid_t helper = 0;
+    // Helpers started again since a page last linked.
+    int restarts = 0;
     std::unique_ptr<FrameStream> toHelper, toPage;
     std::unique_ptr<PageSocketSource> pageSockets;
 

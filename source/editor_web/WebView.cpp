@@ -52,9 +52,24 @@ WebView::WebView (const Options& optionsToUse, std::unique_ptr<WebViewChannel> c
         if (frame.kind == ViewFrame::Kind::pageMessage && options.isNativeIntegrationEnabled())
             handlePageMessage (juce::String::fromUTF8 (frame.payload.data(), static_cast<int> (frame.payload.size())));
     };
+    channel->onPageEnded = [this]
+    {
+        if (onPageEnded)
+            onPageEnded();
+    };
+    channel->onRestarted = [this]
+    {
+        letGoOfPlug();
+        introducePage();
+    };
     channel->onClosed = [this] { letGoOfPlug(); };
     channel->open (options.getUserDataFolder());
+    introducePage();
+}
 
+// What a fresh helper needs to show the page: the glue before the page, then the page once there is one.
+void WebView::introducePage()
+{
     if (options.isNativeIntegrationEnabled())
     {
         juce::StringArray names;
@@ -62,6 +77,8 @@ WebView::WebView (const Options& optionsToUse, std::unique_ptr<WebViewChannel> c
             names.add (name.toString());
         channel->send (ViewFrameWriter (ViewFrame::Kind::addUserScript).bytes (WebViewScripts::platformGlue (names).toStdString()).finish());
     }
+    if (pageURL.isNotEmpty())
+        showPage();
 }
 
 // The plug goes while the helper still holds its window; then the channel, and the helper with it.
@@ -79,7 +96,13 @@ void WebView::letGoOfPlug()
 
 void WebView::goToURL (const juce::String& url)
 {
-    channel->send (ViewFrameWriter (ViewFrame::Kind::navigate).bytes (url.toStdString()).finish());
+    pageURL = url;
+    showPage();
+}
+
+void WebView::showPage()
+{
+    channel->send (ViewFrameWriter (ViewFrame::Kind::navigate).bytes (pageURL.toStdString()).finish());
 }
 
 void WebView::resized()

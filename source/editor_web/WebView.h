@@ -13,8 +13,9 @@ class XEmbedComponent;
 // A web view shaped like JUCE's browser component with native integration: it serves its page from
 // a resource provider, lets the page call named native functions through JUCE's frontend library,
 // and keeps the page's local storage in a user-data folder. The page is shown by whatever the
-// channel links to; the helper program's plug window is embedded over the whole component. When the
-// channel ends the component shows nothing and goes on working.
+// channel links to; the helper program's plug window is embedded over the whole component. A channel
+// that starts afresh is told the page again; when the channel ends the component shows nothing and
+// goes on working.
 class WebView : public juce::Component
 {
 public:
@@ -56,9 +57,15 @@ public:
     void goToURL (const juce::String& url);
     void resized() override;
 
+    // Called on the message thread when the page's link ends while the view goes on: the page crashed,
+    // or a new one took its place. Not called as the view goes.
+    std::function<void()> onPageEnded;
+
     static juce::String getResourceProviderRoot() { return "juce://juce.backend/"; }
 
 private:
+    void introducePage();
+    void showPage();
     void handleFrame (const ViewFrame& frame);
     void serveResource (const ViewFrame& request);
     void handlePageMessage (const juce::String& message);
@@ -69,6 +76,7 @@ private:
     Options options;
     std::unique_ptr<WebViewChannel> channel;
     std::unique_ptr<juce::XEmbedComponent> plug;
+    juce::String pageURL;
 
     struct DeliveredResult
     {

@@ -21,6 +21,11 @@ public:
 
     std::function<void (const ViewFrame&)> onFrame;
     std::function<void (const ViewFrame&)> onPageFrame;
+    // The page's link ended while the channel goes on (the page crashed or left, or a new page took its
+    // place): nothing more comes from that page, and what it held is to be let go.
+    std::function<void()> onPageEnded;
+    // A new far end took the place of one that ended by itself: it knows nothing of what was sent before.
+    std::function<void()> onRestarted;
     // The far end is gone for good: called once, and nothing arrives after it.
     std::function<void()> onClosed;
 };

@@ -85,3 +85,41 @@ TEST (Editor, ClosingEndsTheGesturesThePageLeftOpenAndReleasesItsNotes)
     subject.processor.pushEditorMidi (0x80, 60, 0);
     EXPECT_EQ (subject.processor.editorMidiFifo.getNumReady(), 1);
 }
+
+// A page whose link ends (crashed, or replaced by a fresh one) cannot let go of its key or end its
+// drag: the editor does, as closing does, and the page that follows plays its own keys again.
+TEST (Editor, APageWhoseLinkEndsLetsGoOfItsNotesAndGestures)
+{
+    EditorUnderTest subject;
+    HostLog host (subject.processor);
+    subject.processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    const auto block = [&]
+    {
+        juce::MidiBuffer midi;
+        subject.processor.processBlock (buffer, midi);
+    };
+    const auto held = [&] (int note)
+    {
+        for (const auto& voice : subject.processor.engine.voices)
+            if (voice.isSounding() && voice.note == note && ! voice.released)
+                return true;
+        return false;
+    };
+
+    subject.call ({ "begin", "cutoff" });
+    subject.call ({ "midi", 0x90, 60, 100 });
+    block();
+    ASSERT_TRUE (held (60));
+
+    subject.channel->onPageEnded();
+    block();
+    EXPECT_FALSE (held (60)) << "the dead page's key still sounds";
+    EXPECT_EQ (host.of ("cutoff"), juce::StringArray ({ "begin", "end" }));
+
+    subject.call ({ "midi", 0x90, 60, 100 });
+    block();
+    EXPECT_TRUE (held (60)) << "the new page's key was taken for the dead page's";
+    subject.editor.reset();
+    EXPECT_EQ (host.of ("cutoff"), juce::StringArray ({ "begin", "end" })) << "a gesture ended twice";
+}

@@ -14,33 +14,86 @@ juce::File executableScript (const juce::TemporaryFile& file, const juce::String
     chmod (file.getFile().getFullPathName().toRawUTF8(), 0700);
     return file.getFile();
 }
+
+// Steps the message loop until done() holds; false if a minute passes first.
+bool pumpUntil (const std::function<bool()>& done)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        pumpMessages();
+        juce::Thread::sleep (10);
+    }
+    return true;
+}
 } // namespace
 
-// A helper that dies ends its channel and the socket it asks for page sockets on at once: both are
-// read in the same turn of the message loop, and the first to end takes the other with it.
-TEST (HelperProcessChannel, AHelperThatDiesEndsBothItsSocketsInOneTurn)
+// A helper that ends by itself (WebKit's launcher ends it when a page process dies as it starts) is
+// started again for the editor that still shows it, a few times in a row; then the channel closes and
+// says why. Both sockets of a helper end in the same turn: the first to end takes the other with it.
+TEST (HelperProcessChannel, AHelperThatKeepsEndingIsStartedAgainAFewTimesThenGivenUp)
 {
-    const juce::TemporaryFile script;
-    HelperProcessChannel channel (std::size_t (1) << 20, executableScript (script, "#!/bin/sh\nexit 0\n"));
-    int closings = 0;
+    const juce::TemporaryFile script, runs;
+    HelperProcessChannel channel (std::size_t (1) << 20, executableScript (script, "#!/bin/sh\necho run >> '" + runs.getFile().getFullPathName() + "'\n"));
+    int restarts = 0, closings = 0;
+    channel.onRestarted = [&] { ++restarts; };
     channel.onClosed = [&] { ++closings; };
+    testing::internal::CaptureStderr();
     channel.open ({});
-    ASSERT_GT (channel.getProcessId(), 0);
-    juce::Thread::sleep (500);
+    const bool closed = pumpUntil ([&] { return closings > 0; });
+    const auto said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE (closed) << "the channel never gave up on its helper";
 
-    pumpMessages();
+    EXPECT_EQ (restarts, HelperProcessChannel::restartsInARow);
     EXPECT_EQ (closings, 1);
     EXPECT_EQ (channel.getProcessId(), 0);
+    juce::StringArray started;
+    started.addLines (runs.getFile().loadFileAsString().trim());
+    EXPECT_EQ (started.size(), HelperProcessChannel::restartsInARow + 1);
+    EXPECT_TRUE (juce::String (said).contains ("marivelt-view ended again after " + juce::String (HelperProcessChannel::restartsInARow)
+                                               + " new starts that linked no page")) << said;
     channel.sendToPage (ViewFrameWriter (ViewFrame::Kind::result).u32 (1).bytes ("{}").finish()); // dropped, no crash
+}
+
+// A helper that got as far as linking a page works: the restarts after it are counted afresh, and the
+// page's end is told. The second helper here links a page and leaves; every other leaves at once.
+TEST (HelperProcessChannel, AHelperThatLinkedAPageCountsItsRestartsAfresh)
+{
+    const juce::TemporaryFile script, runs;
+    HelperProcessChannel channel (std::size_t (1) << 20, executableScript (script, R"(#!/usr/bin/env python3
+import socket
+with open (")" + runs.getFile().getFullPathName() + R"(", "a+") as runs:
+    runs.write ("run\n")
+    runs.seek (0)
+    count = len (runs.readlines ())
+if count == 2:
+    asks = socket.socket (fileno = 4)
+    asks.send (b"?")
+    socket.recv_fds (asks, 1, 1)
+)"));
+    int restarts = 0, pageEndings = 0, closings = 0;
+    channel.onRestarted = [&] { ++restarts; };
+    channel.onPageEnded = [&] { ++pageEndings; };
+    channel.onClosed = [&] { ++closings; };
+    testing::internal::CaptureStderr();
+    channel.open ({});
+    const bool closed = pumpUntil ([&] { return closings > 0; });
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE (closed) << "the channel never gave up on its helper";
+    EXPECT_EQ (restarts, HelperProcessChannel::restartsInARow + 1);
+    EXPECT_EQ (pageEndings, 1);
 }
 
 // Each page the helper asks for gets a fresh socket: its stream is the page's, and the page before
 // it, a web process that crashed say, is cut off. The helper here asks twice, reads on the first
-// socket whether the program ended it, and says so as the page on the second.
+// socket whether the program ended it, says so as the page on the second and closes it. Each page's
+// end is told once.
 TEST (HelperProcessChannel, EachPageSocketAskedForIsFreshAndEndsTheOneBefore)
 {
     const juce::TemporaryFile script;
-    HelperProcessChannel channel (std::size_t (1) << 20, executableScript (script, R"(#!/usr/bin/env python3
+    const auto helperProgram = executableScript (script, R"(#!/usr/bin/env python3
 import socket, struct, time
 asks = socket.socket (fileno = 4)
 pages = []
@@ -50,22 +103,25 @@ for _ in range (2):
     pages.append (socket.socket (fileno = descriptors[0]))
 said = b"first ended" if pages[0].recv (1) == b"" else b"first still open"
 pages[1].sendall (struct.pack ("<IB", len (said), 18) + said)
+pages[1].close ()
 time.sleep (600)
-)"));
+)");
     std::vector<std::string> pageMessages;
-    channel.onPageFrame = [&] (const ViewFrame& frame)
+    int pageEndings = 0;
     {
-        if (frame.kind == ViewFrame::Kind::pageMessage)
-            pageMessages.push_back (frame.payload);
-    };
-    channel.open ({});
-    ASSERT_GT (channel.getProcessId(), 0);
-    for (int attempt = 0; attempt < 1000 && pageMessages.empty(); ++attempt)
-    {
-        pumpMessages();
-        juce::Thread::sleep (10);
+        HelperProcessChannel channel (std::size_t (1) << 20, helperProgram);
+        channel.onPageFrame = [&] (const ViewFrame& frame)
+        {
+            if (frame.kind == ViewFrame::Kind::pageMessage)
+                pageMessages.push_back (frame.payload);
+        };
+        channel.onPageEnded = [&] { ++pageEndings; };
+        channel.open ({});
+        ASSERT_GT (channel.getProcessId(), 0);
+        ASSERT_TRUE (pumpUntil ([&] { return pageEndings == 2; })) << "page endings told: " << pageEndings;
+        EXPECT_EQ (pageMessages, std::vector<std::string> { "first ended" });
     }
-    EXPECT_EQ (pageMessages, std::vector<std::string> { "first ended" });
+    EXPECT_EQ (pageEndings, 2) << "closing the channel is no page ending";
 }
 
 TEST (HelperProcessChannel, AMissingHelperClosesTheChannelAtOnce)

@@ -51,6 +51,22 @@ TEST (WebView, InjectsTheGlueBeforeTheFirstPageLoads)
     EXPECT_EQ (subject.log->sent[1].payload, "juce://juce.backend/index.html");
 }
 
+// A helper started afresh after the last one ended knows nothing: it is told the glue and the page again.
+TEST (WebView, TellsARestartedChannelTheGlueAndThePageAgain)
+{
+    ViewUnderTest subject;
+    subject.view->goToURL ("juce://juce.backend/index.html");
+    const auto first = subject.log->sent;
+    subject.log->sent.clear();
+    subject.channel->onRestarted();
+    ASSERT_EQ (subject.log->sent.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+    {
+        EXPECT_EQ (subject.log->sent[i].kind, first[i].kind) << i;
+        EXPECT_EQ (subject.log->sent[i].payload, first[i].payload) << i;
+    }
+}
+
 TEST (WebView, AnswersEveryResourceRequest)
 {
     ViewUnderTest withProvider;

@@ -2,10 +2,13 @@
 # sets window (the program's window) and defines fail MESSAGE.
 #
 #   pointer_to X Y        moves the pointer to a point of the face's art plane (2048 x 765)
-#   note_peak NAME        waits until the page plays through the processor, holds the page key C4 down
-#                         with one press until a second recorded into NAME.wav sounds, and prints that
-#                         recording's peak in dBFS; fails when the press plays nothing (from a command
-#                         substitution, the caller ends the test on its status)
+#   hold_page_key NAME    waits until the page plays through the processor and holds the page key C4
+#                         down with one press until a second recorded into NAME.wav sounds, up to five;
+#                         the key stays down, unless the press played nothing: then it is let go and
+#                         the function fails
+#   note_peak NAME        hold_page_key, then lets go and prints that recording's peak in dBFS; fails
+#                         when the press plays nothing (from a command substitution, the caller ends the
+#                         test on its status)
 
 # The art-plane point of design 3's white key C4 (note 60), in its lower half.
 key=(696 611)
@@ -44,16 +47,22 @@ await_page() {
 }
 
 # One press, held while up to five seconds are recorded one by one: the first that sounds counts.
-note_peak() {
+hold_page_key() {
     local file="$rig_dir/$1.wav"
     await_page
     pointer_to "${key[@]}"
     xdotool mousedown 1
     for _ in 1 2 3 4 5; do
         rig_record 1 "$file" || { xdotool mouseup 1; exit 1; }
-        rig_measure "$file" sound > /dev/null 2>&1 && break
+        rig_measure "$file" sound > /dev/null 2>&1 && return 0
     done
     xdotool mouseup 1
-    rig_measure "$file" sound > /dev/null || fail "a press on the page key played nothing ($(rig_measure "$file"))"
+    return 1
+}
+
+note_peak() {
+    local file="$rig_dir/$1.wav"
+    hold_page_key "$1" || fail "a press on the page key played nothing ($(rig_measure "$file"))"
+    xdotool mouseup 1
     peak_of "$file"
 }

@@ -3,7 +3,7 @@
 # the program's face (design 3) over the editor's area; when WebKit's page process is killed, the face
 # comes back by itself, in a new one, with the same helper, which holds no socket of the page's;
 # closing the window ends the program and its helper; in a second run a helper that
-# dies leaves the window open on the editor's background.
+# dies is replaced by a new one, which shows the face again.
 # Usage: web_editor.sh <standalone program> [<screenshot folder>]. Needs an X display with a window
 # manager (the test command runs the suite under Xvfb with openbox).
 set -u
@@ -123,9 +123,12 @@ process_gone "$first_helper" || fail "helper $first_helper left behind after the
 echo "closing the window ended the program and its helper"
 
 start_program
-kill -KILL "$helper"
-await background_shown || fail "after the helper died the editor's area is not its background"
-sleep 1
-process_gone "$pid" && fail "the program died with its helper"
-echo "the program outlives its helper and shows the editor's background"
+killed_helper="$helper"
+kill -KILL "$killed_helper"
+new_helper() { find_helper && [ "$helper" != "$killed_helper" ]; }
+await new_helper || fail "no new helper was started after the helper died"
+process_gone "$killed_helper" || fail "the dead helper $killed_helper was not reaped"
+await page_painted || fail "the face did not come back with the new helper: $(panel_colours)"
+echo "the program outlives its helper, and a new one shows the face again"
 close_program
+process_gone "$helper" || fail "helper $helper left behind after the window closed"

@@ -6,8 +6,8 @@
 //      was left when its editor closed; its page's web process, killed ten times, comes back each
 //      time with its calls reaching the program, while the helper lives on and holds no socket of
 //      the page's; ten more editors open, reach the program and close,
-//      leaving no descriptor and no process behind; killing the last one's helper leaves the
-//      editor alive, showing its background, until it is closed.
+//      leaving no descriptor and no process behind; killing the last one's helper starts another
+//      for the editor, whose page reaches the program again.
 // Usage: RoundTripProbe <helper program> <test page folder> [<screenshot folder>]
 // Prints one line per check and exits 0 when all pass.
 #include "editor_web/Editor.h"
@@ -34,6 +34,15 @@ public:
         helper->onFrame = [this] (const ViewFrame& frame) { fromHelper (frame); };
         helper->onPageFrame = [this] (const ViewFrame& frame) { fromPage (frame); };
         helper->onClosed = [this] { closed = true; if (onClosed) onClosed(); };
+        helper->onPageEnded = [this] { if (onPageEnded) onPageEnded(); };
+        // The helper before has gone with its page: what shows from here is the new one's.
+        helper->onRestarted = [this]
+        {
+            shown.clear();
+            ++restarts;
+            if (onRestarted)
+                onRestarted();
+        };
     }
 
     void open (const juce::File& userDataFolder) override { helper->open (userDataFolder); }
@@ -54,6 +63,7 @@ public:
 
     juce::Array<juce::var> shown; // arguments of the page's "shown" call, once it came
     int pageMessages = 0;
+    int restarts = 0;
     bool closed = false;
 
 private:
@@ -356,14 +366,19 @@ private:
                 phaseStart = juce::Time::getMillisecondCounter();
                 return;
             case 3:
-                if (! link->closed)
+                if (link->closed)
+                {
+                    check (false, "the editor gave up after its helper was killed once");
+                    finish();
                     return;
-                if (elapsed < 500)
-                    return; // the message loop keeps running meanwhile: this timer is proof
-                check (editor->isShowing() && editor->getNumChildComponents() > 0, "the editor survives its helper's death");
-                screenshot ("helper-gone.png");
-                closeEditor();
+                }
+                if (link->restarts == 0 || link->shown.isEmpty())
+                    return;
+                check (editor->isShowing() && link->restarts == 1 && processExists (link->helperProcess()),
+                       "a new helper shows the editor's page after its helper was killed, and the page reaches the program");
                 check (! processExists (helperKilled), "the dead helper was reaped");
+                screenshot ("helper-restarted.png");
+                closeEditor();
                 finish();
                 return;
             default:
