@@ -382,11 +382,21 @@ TEST (SafeFileWriter, TemporaryFilesOfACutOffSaveAreNeverListedAndGoOnceStale)
         EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (ageSeconds)));
         return file;
     };
+    // Hidden files of the user's as old, which the folders (the home folder among them) may hold too.
+    const auto notOurs = [&] (const juce::File& folderOfIt, const char* name)
+    {
+        const auto file = folderOfIt.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText ("the user's"));
+        EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2)));
+        return file;
+    };
     const auto stalePreset = leftover (folder.getChildFile ("Keep.marivelt"), 2 * 60 * 60);
     const auto runningPreset = leftover (folder.getChildFile ("Keep.marivelt"), 10);
     const auto ratings = temporary.root.getChildFile ("ratings.tsv");
     const auto staleRatings = leftover (ratings, 2 * 60 * 60);
     const auto runningRatings = leftover (ratings, 10);
+    const juce::File usersOwn[] { notOurs (folder, ".Keep.marivelt.swp"), notOurs (temporary.root, ".profile"),
+                                  notOurs (temporary.root, "ratings.tsv.marivelt-saving") };
 
     const UserPresetLibrary library (folder);
     ASSERT_EQ (library.presets.size(), 1u) << "one \"Keep\"";
@@ -396,6 +406,8 @@ TEST (SafeFileWriter, TemporaryFilesOfACutOffSaveAreNeverListedAndGoOnceStale)
     PresetRatings (ratings).setRating ("Keep", 1);
     EXPECT_FALSE (staleRatings.exists());
     EXPECT_TRUE (runningRatings.exists());
+    for (const auto& file : usersOwn)
+        EXPECT_TRUE (file.exists()) << file.getFileName();
 }
 
 TEST (SafeFileWriter, ASaveKilledBeforeItsRenameLeavesOnePresetOfItsName)
