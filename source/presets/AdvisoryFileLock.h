@@ -4,8 +4,8 @@
 
 // An exclusive advisory lock (flock) on a lock file, held while the object lives, so that
 // instances writing one shared file take turns. flock excludes per open file, so two objects in
-// one process exclude each other as two processes do. Waits a few seconds at most: a holder that
-// hangs must not hang the caller.
+// one process exclude each other as two processes do. Waits 3 s at most: a holder that hangs must
+// not hang the caller. Those waiting take turns with one that comes back for it at once.
 class AdvisoryFileLock
 {
 public:

@@ -43,6 +43,12 @@ PresetRatings::PresetRatings (const juce::File& fileToUse)
     load();
 }
 
+PresetRatings::~PresetRatings()
+{
+    if (! unwritten.empty() && ! update (std::nullopt))
+        report ("could not be written: " + juce::String (unwritten.size()) + " ratings kept since are lost");
+}
+
 PresetRatings& PresetRatings::getInstance()
 {
     static PresetRatings ratings (getStandardFile());
@@ -57,6 +63,7 @@ juce::File PresetRatings::getStandardFile()
 void PresetRatings::setFile (const juce::File& newFile)
 {
     file = newFile;
+    unwritten.clear();
     load();
 }
 
@@ -97,27 +104,29 @@ std::map<juce::String, int> PresetRatings::ratingsIn (const std::vector<Line>& l
     return found;
 }
 
-void PresetRatings::apply (const Change& change, std::vector<Line>& lines)
+int PresetRatings::storedAfter (const Change& change, const std::map<juce::String, int>& current)
 {
-    const auto current = ratingsIn (lines);
     const auto found = current.find (change.name);
-    const auto stored = change.rating == (found != current.end() ? found->second : 0) ? 0 : change.rating;
+    return change.rating == (found != current.end() ? found->second : 0) ? 0 : change.rating;
+}
 
+void PresetRatings::store (const juce::String& name, int rating, std::vector<Line>& lines)
+{
     // The name's first line takes the new rating in place; its other lines go.
-    bool written = stored == 0;
+    bool written = rating == 0;
     std::vector<Line> kept;
     for (auto& line : lines)
     {
-        if (line.name != change.name)
+        if (line.name != name)
             kept.push_back (std::move (line));
         else if (! std::exchange (written, true))
-            kept.push_back ({ lineFor (change.name, stored, lineEndOf (line.bytes)), change.name, stored });
+            kept.push_back ({ lineFor (name, rating, lineEndOf (line.bytes)), name, rating });
     }
     if (! written)
     {
         if (! kept.empty() && lineEndOf (kept.back().bytes).empty())
             kept.back().bytes += newLineEnd;
-        kept.push_back ({ lineFor (change.name, stored, newLineEnd), change.name, stored });
+        kept.push_back ({ lineFor (name, rating, newLineEnd), name, rating });
     }
     lines = std::move (kept);
 }
@@ -127,26 +136,30 @@ void PresetRatings::setRating (const juce::String& name, int rating)
     if (name.isEmpty() || UserPresetLibrary::containsLineOrFieldBreak (name))
         return;
 
-    if (update (Change { name, rating }))
+    const Change change { name, rating };
+    if (update (change))
         return;
 
-    auto& stored = ratings[name];
-    stored = rating == stored ? 0 : rating;
-    report ("could not be read or written: the rating of \"" + name + "\" is kept only until the program ends");
+    const auto stored = storedAfter (change, ratings);
+    ratings[name] = stored;
+    unwritten[name] = stored;
+    report ("could not be read or written: the rating of \"" + name + "\" is kept, to be written with the next one that can be");
 }
 
 void PresetRatings::load()
 {
-    ratings.clear();
     SafeFileWriter::removeStaleTemporaryFiles (file.getParentDirectory());
 
-    const auto contents = read();
+    auto contents = read();
     if (! contents.has_value())
     {
+        ratings = unwritten;
         report ("could not be read: it is left as it is");
         return;
     }
 
+    for (const auto& [name, rating] : unwritten)
+        store (name, rating, contents->lines);
     ratings = ratingsIn (contents->lines);
     if (contents->renamed)
         update (std::nullopt);
@@ -195,13 +208,16 @@ bool PresetRatings::update (const std::optional<Change>& change)
     if (! contents.has_value())
         return false;
 
+    for (const auto& [name, rating] : unwritten)
+        store (name, rating, contents->lines);
     if (change.has_value())
-        apply (*change, contents->lines);
+        store (change->name, storedAfter (*change, ratingsIn (contents->lines)), contents->lines);
 
     if (! write (contents->lines))
         return false;
 
     ratings = ratingsIn (contents->lines);
+    unwritten.clear();
     return true;
 }
 

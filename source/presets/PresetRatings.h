@@ -19,6 +19,11 @@ class PresetRatings
 public:
     // Loads `file` at once.
     explicit PresetRatings (const juce::File& file);
+    // Ratings still unwritten get a last try.
+    ~PresetRatings();
+
+    PresetRatings (const PresetRatings&) = delete;
+    PresetRatings& operator= (const PresetRatings&) = delete;
 
     // The module's one instance, on getStandardFile(), created and loaded on first use.
     static PresetRatings& getInstance();
@@ -33,10 +38,11 @@ public:
     int getRating (const juce::String& name) const;
 
     // Stores the rating, or clears it when it equals the stored one, in the file and here; the
-    // ratings other instances stored since are read with it. A file that exists but cannot be read
-    // (too large, no regular file) is never replaced: the rating is then kept here only, and
-    // stderr says so. Empty names and names holding a tab or a line break are ignored: the file
-    // could not hold them.
+    // ratings other instances stored since are read with it. When the file cannot be written (it
+    // exists but cannot be read, being too large or no regular file, or another instance holds it
+    // too long), the rating is kept here, stderr says so, and it is written with the next change
+    // that can be; a file that cannot be read is never replaced. Empty names and names holding a
+    // tab or a line break are ignored: the file could not hold them.
     void setRating (const juce::String& name, int rating);
 
     void load();
@@ -56,6 +62,7 @@ private:
         bool renamed = false; // an old preset name was moved to its new name
     };
 
+    // A rating asked for: stored, or cleared when it equals the stored one.
     struct Change
     {
         juce::String name;
@@ -65,16 +72,23 @@ private:
     static Line parseLine (std::string bytes);
     static std::string lineFor (const juce::String& name, int rating, const std::string& lineEnd);
     static std::map<juce::String, int> ratingsIn (const std::vector<Line>& lines);
-    static void apply (const Change& change, std::vector<Line>& lines);
+    // What the change stores over the current ratings.
+    static int storedAfter (const Change& change, const std::map<juce::String, int>& current);
+    // Stores `rating` for the name in the lines (0 clears it).
+    static void store (const juce::String& name, int rating, std::vector<Line>& lines);
 
     // The file's lines as they are now, none for a missing file; nothing when it exists but cannot be read.
     std::optional<Contents> read() const;
-    // Under the lock, applies the change (if any) to the file as it is now and writes it back;
-    // `ratings` follow the file. False, changing nothing, when the file cannot be read or written.
+    // Under the lock, applies the unwritten ratings and the change (if any) to the file as it is now
+    // and writes it back; `ratings` follow the file. False, changing nothing, when the file cannot be
+    // read or written.
     bool update (const std::optional<Change>& change);
     bool write (const std::vector<Line>& lines) const;
     void report (const juce::String& what) const;
 
     juce::File file;
     std::map<juce::String, int> ratings;
+    // Ratings set here that the file does not hold yet (0 for a cleared one): rereading the file for
+    // the next change must not drop them.
+    std::map<juce::String, int> unwritten;
 };

@@ -1,6 +1,7 @@
 #include "SafeFileWriter.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -95,6 +96,53 @@ juce::Result writeAndClose (int descriptor, const char* data, size_t size)
         return failure ("could not close", errno);
     return result;
 }
+
+juce::Result notRegularFile()
+{
+    return juce::Result::fail ("not a regular file");
+}
+
+bool isRegularFile (const fs::path& path)
+{
+    struct stat status {};
+    return lstat (path.c_str(), &status) == 0 && S_ISREG (status.st_mode);
+}
+
+// Puts the written temporary file in the target's place, the target being a regular file or
+// missing when it was checked. The target is swapped out rather than renamed over, so that
+// anything else that took its place since is put back, not destroyed.
+juce::Result moveIntoPlace (const fs::path& temporary, const fs::path& target)
+{
+    if (renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+    {
+        if (isRegularFile (temporary))
+        {
+            unlink (temporary.c_str());
+            return juce::Result::ok();
+        }
+        if (renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+            return failure ("could not put back what took the file's place, now at " + juce::String (temporary.string()), errno);
+        unlink (temporary.c_str());
+        return notRegularFile();
+    }
+
+    if (errno == ENOENT && renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return juce::Result::ok();
+
+    // A file system that cannot swap, or a file made meanwhile: checked again just before the rename.
+    const auto error = errno;
+    auto result = juce::Result::ok();
+    if (error != EINVAL && error != EEXIST)
+        result = failure ("could not replace the file", error);
+    else if (struct stat status {}; lstat (target.c_str(), &status) == 0 && ! S_ISREG (status.st_mode))
+        result = notRegularFile();
+    else if (rename (temporary.c_str(), target.c_str()) != 0)
+        result = failure ("could not replace the file", errno);
+
+    if (result.failed())
+        unlink (temporary.c_str());
+    return result;
+}
 } // namespace
 
 juce::Result write (const juce::File& target, const void* data, size_t size)
@@ -102,6 +150,15 @@ juce::Result write (const juce::File& target, const void* data, size_t size)
     const auto path = endOfLinks (pathOf (target));
     if (! path.has_value())
         return juce::Result::fail ("could not follow its symbolic links");
+
+    // Only a regular file is replaced: a FIFO or a device node renamed over would be gone (as root,
+    // /dev/null itself, through a link to it). Checked before the temporary file is made beside it.
+    struct stat existing {};
+    const bool exists = lstat (path->c_str(), &existing) == 0;
+    if (! exists && errno != ENOENT)
+        return failure ("could not check", errno);
+    if (exists && ! S_ISREG (existing.st_mode))
+        return notRegularFile();
 
     const auto name = path->filename().string();
 
@@ -113,17 +170,15 @@ juce::Result write (const juce::File& target, const void* data, size_t size)
         return failure ("could not create " + juce::String (temporary.string()), errno);
 
     // A replaced file keeps its permissions: a ratings file the user made private stays private.
-    struct stat existing {};
-    if (stat (path->c_str(), &existing) == 0)
+    if (exists)
         fchmod (descriptor, existing.st_mode & 07777);
 
-    auto result = writeAndClose (descriptor, static_cast<const char*> (data), size);
-    if (result.wasOk() && rename (temporary.c_str(), path->c_str()) != 0)
-        result = failure ("could not replace the file", errno);
-
-    if (result.failed())
+    if (auto written = writeAndClose (descriptor, static_cast<const char*> (data), size); written.failed())
+    {
         unlink (temporary.c_str());
-    return result;
+        return written;
+    }
+    return moveIntoPlace (temporary, *path);
 }
 
 juce::Result write (const juce::File& target, const juce::MemoryOutputStream& bytes)

@@ -11,6 +11,10 @@
 // A target that is a symbolic link is written through: the file at the end of the link is
 // replaced, beside itself, so the link keeps pointing at it.
 //
+// Only a regular file is replaced, or a missing one made. Anything else at the end of the path (a
+// FIFO, a device node, a folder) fails the write and stays as it is, even if it took the place of
+// the file while the write ran.
+//
 // The temporary files are named "." + target file name + "." + random hex + temporarySuffix, so
 // that no listing of presets, ratings or states takes one. A save cut off before its rename leaves
 // one: the owners of each folder remove those left long enough ago when they read it (the user

@@ -1,9 +1,11 @@
 #include "PresetTestFiles.h"
+#include "presets/AdvisoryFileLock.h"
 #include "presets/PresetRatings.h"
 #include "presets/UserPresetLibrary.h"
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <functional>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -185,6 +187,46 @@ TEST_F (RatingsFixture, TwoInstancesKeepEachOthersRatings)
         for (const char* prefix : { "One ", "Other " })
             EXPECT_EQ (reread.getRating (prefix + juce::String (i)), 1) << prefix << i;
     EXPECT_EQ (reread.getRating ("Bass"), 2);
+}
+
+// Another instance holding the file past the lock's wait: the rating was kept, then dropped when
+// the next rating read the file again.
+TEST_F (RatingsFixture, RatingsKeptWhileAnotherInstanceHoldsTheFileAreWrittenLater)
+{
+    writeFile ("Pad\t+1\r\n");
+    const auto lockFile = file.getSiblingFile ("ratings.tsv.lock");
+    PresetRatings ratings (file);
+
+    testing::internal::CaptureStderr();
+    {
+        const AdvisoryFileLock otherInstance (lockFile);
+        ASSERT_TRUE (otherInstance.isHeld());
+        ratings.setRating ("X", 1);
+        ratings.setRating ("Pad", 1);
+        EXPECT_EQ (ratings.getRating ("X"), 1);
+        EXPECT_EQ (ratings.getRating ("Pad"), 0);
+        EXPECT_EQ (fileBytes (file), "Pad\t+1\r\n");
+        writeFile ("Pad\t+1\r\nOther\t-1\r\n");
+    }
+    const auto said = testing::internal::GetCapturedStderr();
+    EXPECT_NE (said.find ("\"X\""), std::string::npos) << said;
+
+    ratings.setRating ("Y", 1);
+    EXPECT_EQ (fileBytes (file), "Other\t-1\r\nX\t+1\r\nY\t+1\r\n");
+    const std::map<juce::String, int> expected { { "X", 1 }, { "Y", 1 }, { "Other", 2 }, { "Pad", 0 } };
+    for (const auto& [name, rating] : expected)
+        EXPECT_EQ (ratings.getRating (name), rating) << name;
+
+    // One still kept when its instance ends is written then (the other instance lets go first).
+    {
+        PresetRatings ending (file);
+        const AdvisoryFileLock otherInstance (lockFile);
+        testing::internal::CaptureStderr();
+        ending.setRating ("Z", 2);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ (ending.getRating ("Z"), 2);
+    }
+    EXPECT_EQ (PresetRatings (file).getRating ("Z"), 2);
 }
 
 TEST_F (RatingsFixture, AFileThatCannotBeReadIsNeverReplaced)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <gtest/gtest.h>
 #include <string>
 
 // A fresh folder of its own under the temporary directory, deleted with its contents (links are
@@ -34,15 +35,17 @@ inline std::string fileBytes (const juce::File& file)
 }
 
 // Runs work that a fault could stall for good (a read from a FIFO or a device, a parser that loops);
-// a stall ends the test program with a message instead of hanging the run.
+// a stall ends the test program with a message naming the test and the work, instead of hanging the run.
 template <typename Work>
-auto finishesWithin (std::chrono::seconds limit, Work work)
+auto finishesWithin (std::chrono::seconds limit, Work work, const std::string& what = "work that must finish")
 {
     auto result = std::async (std::launch::async, work);
 
     if (result.wait_for (limit) != std::future_status::ready)
     {
-        std::fputs ("Stalled: work that must finish did not\n", stderr);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::fprintf (stderr, "Stalled in %s.%s: %s did not finish within %d s\n", test != nullptr ? test->test_suite_name() : "?",
+                      test != nullptr ? test->name() : "?", what.c_str(), static_cast<int> (limit.count()));
         std::_Exit (EXIT_FAILURE);
     }
 

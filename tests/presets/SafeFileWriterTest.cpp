@@ -11,12 +11,15 @@
 #include "processor/TolvarinProcessor.h"
 #include <gtest/gtest.h>
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,10 +93,13 @@ struct Writer
 {
     const char* name;
     const char* fileName;
-    // Writes the file with contents that differ for each variant; true when the writer reported
-    // success through its own return value (stderr is checked apart).
-    std::function<bool (const juce::File& target, int variant)> write;
+    // Opens the target as the program does at its start, and gives the save, which writes contents
+    // that differ for each variant; true when the writer reported success through its own return
+    // value (stderr is checked apart).
+    std::function<std::function<bool (int variant)> (const juce::File& target)> open;
     bool reportsOnStderr;
+
+    bool write (const juce::File& target, int variant) const { return open (target) (variant); }
 };
 
 std::vector<float> presetValues (int variant)
@@ -109,28 +115,51 @@ struct Writers
     TolvarinProcessor processor;
     std::vector<Writer> all {
         { "a user preset", "Keep.marivelt",
-          [] (const juce::File& target, int variant) { return UserPresetLibrary (target.getParentDirectory()).save ("Keep", presetValues (variant)); },
+          [] (const juce::File& target)
+          {
+              auto library = std::make_shared<UserPresetLibrary> (target.getParentDirectory());
+              return [library] (int variant) { return library->save ("Keep", presetValues (variant)); };
+          },
           false },
         { "the ratings", "ratings.tsv",
-          [] (const juce::File& target, int variant) { PresetRatings (target).setRating ("Preset " + juce::String (variant), 1); return true; },
+          [] (const juce::File& target)
+          {
+              auto ratings = std::make_shared<PresetRatings> (target);
+              return [ratings] (int variant) { ratings->setRating ("Preset " + juce::String (variant), 1); return true; };
+          },
           true },
         { "a state file", "Saved.mariveltstate",
-          [this] (const juce::File& target, int variant)
+          [this] (const juce::File& target)
           {
-              processor.applyPreset (variant + 1);
-              return StateFiles::save (processor, target);
+              return [this, target] (int variant)
+              {
+                  processor.applyPreset (variant + 1);
+                  return StateFiles::save (processor, target);
+              };
           },
           false },
         { "the standalone's settings", "Marivelt.settings",
-          [] (const juce::File& target, int variant)
+          [] (const juce::File& target)
           {
-              StandaloneSettings settings (target);
-              settings.setValue ("lastStateFile", "/home/someone/State " + juce::String (variant) + ".mariveltstate");
-              return settings.saveIfNeeded();
+              auto settings = std::make_shared<StandaloneSettings> (target);
+              return [settings] (int variant)
+              {
+                  settings->setValue ("lastStateFile", "/home/someone/State " + juce::String (variant) + ".mariveltstate");
+                  return settings->saveIfNeeded();
+              };
           },
           true },
     };
 };
+
+// A failed save was told: on stderr naming the file, or through the writer's own result.
+void expectToldOfFailure (const Writer& writer, const juce::File& target, bool reported, const std::string& said, const std::string& context)
+{
+    if (writer.reportsOnStderr)
+        EXPECT_NE (said.find (target.getFullPathName().toStdString()), std::string::npos) << context << ": " << said;
+    else
+        EXPECT_FALSE (reported) << context;
+}
 
 // From now on the process is killed at its first rename: a save cut off right before its
 // temporary file would have replaced the target.
@@ -157,6 +186,39 @@ std::set<juce::String> entriesOf (const juce::File& folder)
         if (! entry.getFileName().endsWith (".lock"))
             names.insert (entry.getFileName());
     return names;
+}
+// What stands in the folder, by relative path: each entry's kind and inode, a file's bytes and a
+// link's text. Links are not followed.
+std::map<std::string, std::string> snapshotOf (const juce::File& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path root (folder.getFullPathName().toStdString());
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator (root))
+    {
+        struct stat status {};
+        if (lstat (entry.path().c_str(), &status) != 0)
+            continue;
+        const auto kind = S_ISREG (status.st_mode) ? "file" : S_ISLNK (status.st_mode) ? "link" : S_ISFIFO (status.st_mode) ? "FIFO"
+                        : S_ISDIR (status.st_mode) ? "folder" : "other";
+        auto& description = entries[entry.path().lexically_relative (root).string()];
+        description = kind + std::string (" ") + std::to_string (status.st_ino);
+        if (S_ISLNK (status.st_mode))
+            description += " to " + fs::read_symlink (entry.path()).string();
+        if (S_ISREG (status.st_mode))
+            description += ": " + fileBytes (juce::File (entry.path().string()));
+    }
+    return entries;
+}
+
+void makeFifo (const juce::File& file)
+{
+    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+}
+
+void makeLink (const juce::File& link, const char* linked)
+{
+    ASSERT_EQ (symlink (linked, link.getFullPathName().toRawUTF8()), 0);
 }
 } // namespace
 
@@ -190,10 +252,7 @@ TEST (SafeFileWriter, AWriteCutShortLeavesTheOldFileWholeAndReportsTheFailure)
 
             EXPECT_EQ (fileBytes (target), old) << context;
             EXPECT_EQ (entriesOf (temporary.root), std::set<juce::String> { writer.fileName }) << context << ": the temporary file is removed";
-            if (writer.reportsOnStderr)
-                EXPECT_NE (message.find (target.getFullPathName().toStdString()), std::string::npos) << context << ": " << message;
-            else
-                EXPECT_FALSE (reported) << context;
+            expectToldOfFailure (writer, target, reported, message, context);
         }
 }
 
@@ -223,6 +282,91 @@ TEST (SafeFileWriter, ALinkedFileIsWrittenThroughAndStaysLinked)
     }
 }
 
+// A FIFO or a link to a device node became a regular file and the save said it succeeded; run as
+// root, a link to /dev/null replaced /dev/null. (No test comes near the real one.)
+TEST (SafeFileWriter, OnlyARegularFileIsReplacedAndAnythingElseStaysAsItWas)
+{
+    struct Kind
+    {
+        const char* what;
+        std::function<void (const juce::File& folder, const juce::File& target)> make;
+        const char* written; // the file that takes the bytes, in the folder; none for a refused save
+    };
+    const Kind kinds[] {
+        { "nothing", [] (const juce::File&, const juce::File&) {}, "Target" },
+        { "a regular file", [] (const juce::File&, const juce::File& target) { ASSERT_TRUE (target.replaceWithText ("old")); }, "Target" },
+        { "a link to a regular file",
+          [] (const juce::File& folder, const juce::File& target)
+          {
+              ASSERT_TRUE (folder.getChildFile ("Real").replaceWithText ("old"));
+              makeLink (target, "Real");
+          },
+          "Real" },
+        { "a link to nothing", [] (const juce::File&, const juce::File& target) { makeLink (target, "Missing"); }, "Missing" },
+        { "a FIFO", [] (const juce::File&, const juce::File& target) { makeFifo (target); }, nullptr },
+        { "a link to a link to a FIFO",
+          [] (const juce::File& folder, const juce::File& target)
+          {
+              makeFifo (folder.getChildFile ("Pipe"));
+              makeLink (folder.getChildFile ("Hop"), "Pipe");
+              makeLink (target, "Hop");
+          },
+          nullptr },
+        { "a folder",
+          [] (const juce::File&, const juce::File& target)
+          {
+              ASSERT_TRUE (target.createDirectory());
+              ASSERT_TRUE (target.getChildFile ("Inside").replaceWithText ("kept"));
+          },
+          nullptr },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        TemporaryFolder temporary;
+        const auto target = temporary.root.getChildFile ("Target");
+        kind.make (temporary.root, target);
+        auto before = snapshotOf (temporary.root);
+
+        const auto result = finishesWithin (std::chrono::seconds (20), [&] { return SafeFileWriter::write (target, "new", 3); });
+
+        auto after = snapshotOf (temporary.root);
+        EXPECT_EQ (result.wasOk(), kind.written != nullptr) << kind.what << ": " << result.getErrorMessage();
+        if (kind.written != nullptr)
+        {
+            const auto written = temporary.root.getChildFile (kind.written);
+            EXPECT_TRUE (written.existsAsFile() && ! written.isSymbolicLink()) << kind.what;
+            EXPECT_EQ (fileBytes (written), "new") << kind.what;
+            before.erase (kind.written);
+            after.erase (kind.written);
+        }
+        EXPECT_EQ (after, before) << kind.what << ": all else stays as it was, and no temporary file is left";
+    }
+}
+
+// Each writer's own way of telling the user of a failed save is reached: a FIFO made after the
+// writer opened the file (so that no read of it at the start refuses it first).
+TEST (SafeFileWriter, EveryWriterTellsOfASaveRefusedAtAFifo)
+{
+    Writers writers;
+    for (const auto& writer : writers.all)
+    {
+        TemporaryFolder temporary;
+        const auto target = temporary.root.getChildFile (writer.fileName);
+        const auto save = writer.open (target);
+        makeFifo (target);
+
+        StderrCapture stderrCapture;
+        const auto reported = finishesWithin (std::chrono::seconds (20), [&] { return save (1); });
+        const auto said = stderrCapture.take();
+
+        struct stat status {};
+        EXPECT_TRUE (lstat (target.getFullPathName().toRawUTF8(), &status) == 0 && S_ISFIFO (status.st_mode)) << writer.name;
+        EXPECT_EQ (entriesOf (temporary.root), std::set<juce::String> { writer.fileName }) << writer.name;
+        expectToldOfFailure (writer, target, reported, said, writer.name);
+    }
+}
+
 TEST (SafeFileWriter, TemporaryFilesOfACutOffSaveAreNeverListedAndGoOnceStale)
 {
     TemporaryFolder temporary;
@@ -238,11 +382,21 @@ TEST (SafeFileWriter, TemporaryFilesOfACutOffSaveAreNeverListedAndGoOnceStale)
         EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (ageSeconds)));
         return file;
     };
+    // Hidden files of the user's as old, which the folders (the home folder among them) may hold too.
+    const auto notOurs = [&] (const juce::File& folderOfIt, const char* name)
+    {
+        const auto file = folderOfIt.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText ("the user's"));
+        EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2)));
+        return file;
+    };
     const auto stalePreset = leftover (folder.getChildFile ("Keep.marivelt"), 2 * 60 * 60);
     const auto runningPreset = leftover (folder.getChildFile ("Keep.marivelt"), 10);
     const auto ratings = temporary.root.getChildFile ("ratings.tsv");
     const auto staleRatings = leftover (ratings, 2 * 60 * 60);
     const auto runningRatings = leftover (ratings, 10);
+    const juce::File usersOwn[] { notOurs (folder, ".Keep.marivelt.swp"), notOurs (temporary.root, ".profile"),
+                                  notOurs (temporary.root, "ratings.tsv.marivelt-saving") };
 
     const UserPresetLibrary library (folder);
     ASSERT_EQ (library.presets.size(), 1u) << "one \"Keep\"";
@@ -252,6 +406,8 @@ TEST (SafeFileWriter, TemporaryFilesOfACutOffSaveAreNeverListedAndGoOnceStale)
     PresetRatings (ratings).setRating ("Keep", 1);
     EXPECT_FALSE (staleRatings.exists());
     EXPECT_TRUE (runningRatings.exists());
+    for (const auto& file : usersOwn)
+        EXPECT_TRUE (file.exists()) << file.getFileName();
 }
 
 TEST (SafeFileWriter, ASaveKilledBeforeItsRenameLeavesOnePresetOfItsName)

@@ -100,7 +100,7 @@ TEST_F (SettingsFolder, FindsEveryFileJuceCannotReadSafely)
     for (const auto& c : cases)
     {
         write (c.text);
-        EXPECT_EQ (SettingsFileCheck::findFault (file).isNotEmpty(), c.faulty) << c.what;
+        EXPECT_EQ (finishesWithin (std::chrono::seconds (20), [this] { return SettingsFileCheck::findFault (file).isNotEmpty(); }, c.what), c.faulty) << c.what;
     }
 }
 
