@@ -1,5 +1,6 @@
 #include "FrameStream.h"
 #include <juce_events/juce_events.h>
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -7,22 +8,24 @@
 FrameStream::FrameStream (int socketToUse, std::size_t maximumIncomingPayload, std::size_t queueLimitBytes,
                           std::function<void (const ViewFrame&)> onFrame, std::function<void()> onEnded)
     : socket (socketToUse), decoder (maximumIncomingPayload), frameHandler (std::move (onFrame)),
-      endedHandler (std::move (onEnded)), queue (queueLimitBytes)
+      endedHandler (std::move (onEnded)),
+      queue (queueLimitBytes, [this, stillAlive = alive]
+             {
+                 juce::MessageManager::callAsync ([this, stillAlive]
+                 {
+                     if (*stillAlive)
+                         startReading();
+                 });
+             })
 {
     writer = std::thread ([this] { writeQueued(); });
-    // The loop takes the callbacks of every ready socket before calling any: one of them may end this
-    // stream before its own is called.
-    juce::LinuxEventLoop::registerFdCallback (socket, [this, stillAlive = alive] (int)
-    {
-        if (*stillAlive)
-            readAvailable();
-    });
+    startReading();
 }
 
 FrameStream::~FrameStream()
 {
     *alive = false;
-    juce::LinuxEventLoop::unregisterFdCallback (socket);
+    stopReading();
     // Unblocks a send in progress; the peer reads the end of its stream.
     shutdown (socket, SHUT_RDWR);
     queue.close();
@@ -35,6 +38,27 @@ void FrameStream::send (std::string wireBytes)
     queue.push (std::move (wireBytes));
 }
 
+void FrameStream::startReading()
+{
+    if (reading || ended)
+        return;
+    reading = true;
+    // The loop takes the callbacks of every ready socket before calling any: one of them may end this
+    // stream before its own is called.
+    juce::LinuxEventLoop::registerFdCallback (socket, [this, stillAlive = alive] (int)
+    {
+        if (*stillAlive)
+            readAvailable();
+    });
+}
+
+void FrameStream::stopReading()
+{
+    if (reading)
+        juce::LinuxEventLoop::unregisterFdCallback (socket);
+    reading = false;
+}
+
 void FrameStream::writeQueued()
 {
     while (const auto bytes = queue.pop())
@@ -45,11 +69,16 @@ void FrameStream::writeQueued()
             if (result > 0)
                 sent += static_cast<std::size_t> (result);
             else if (! (result < 0 && errno == EINTR))
-                return; // the reader sees the stream end
+            {
+                // The reader sees the stream end, also where it stopped to wait for this writer.
+                queue.close();
+                return;
+            }
         }
     }
 }
 
+// The loop polls its sockets level-triggered: what is left in the socket brings the next turn here.
 void FrameStream::readAvailable()
 {
     // Copies: either handler may end this stream, and with it the handlers themselves.
@@ -57,32 +86,34 @@ void FrameStream::readAvailable()
     const auto onFrame = frameHandler;
     const auto onEnded = endedHandler;
     char chunk[65536];
-    for (;;)
+    for (int handled = 0;;)
     {
-        const auto received = recv (socket, chunk, sizeof (chunk), MSG_DONTWAIT);
-        if (received > 0)
+        if (auto frame = decoder.next())
         {
-            decoder.feed (chunk, static_cast<std::size_t> (received));
-            while (auto frame = decoder.next())
-            {
-                onFrame (*frame);
-                if (! *stillAlive)
-                    return;
-            }
-            if (! decoder.isBroken())
-                continue;
-        }
-        else if (received < 0 && errno == EINTR)
-        {
+            onFrame (*frame);
+            if (! *stillAlive || ++handled == framesPerTurn)
+                return;
             continue;
         }
-        else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        if (decoder.isBroken())
+            break;
+        // Its reply would have no room: the queue calls for more once the writer has made some.
+        if (queue.isFull())
         {
+            stopReading();
             return;
         }
 
-        juce::LinuxEventLoop::unregisterFdCallback (socket);
-        onEnded();
-        return;
+        // No further than the frame begun, so that what waits stays in the socket for a later turn.
+        const auto received = recv (socket, chunk, std::min (sizeof (chunk), decoder.bytesWanted()), MSG_DONTWAIT);
+        if (received > 0)
+            decoder.feed (chunk, static_cast<std::size_t> (received));
+        else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        else if (! (received < 0 && errno == EINTR))
+            break;
     }
+    stopReading();
+    ended = true;
+    onEnded();
 }

@@ -100,6 +100,17 @@ void ViewFrameDecoder::feed (const char* data, std::size_t size)
     buffered.append (data, size);
 }
 
+std::size_t ViewFrameDecoder::bytesWanted() const noexcept
+{
+    if (broken)
+        return 0;
+    const std::string_view unread = std::string_view (buffered).substr (readPosition);
+    if (unread.size() < headerSize)
+        return headerSize - unread.size();
+    const auto frameSize = headerSize + static_cast<std::size_t> (readLittleEndian (unread.substr (0, 4)));
+    return frameSize > unread.size() ? frameSize - unread.size() : 0;
+}
+
 std::optional<ViewFrame> ViewFrameDecoder::next()
 {
     if (broken)

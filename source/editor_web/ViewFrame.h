@@ -75,6 +75,9 @@ public:
     void feed (const char* data, std::size_t size);
     std::optional<ViewFrame> next();
     bool isBroken() const noexcept { return broken; }
+    // The bytes that complete the frame begun, or its header: a reader that feeds no more leaves
+    // what follows in the socket. None while a whole frame waits, or once broken.
+    std::size_t bytesWanted() const noexcept;
 
     static constexpr std::size_t headerSize = 5;
 

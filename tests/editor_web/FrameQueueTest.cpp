@@ -32,3 +32,31 @@ TEST (FrameQueue, ClosingWakesTheWriterAndDropsEverythingAfter)
     EXPECT_FALSE (queue.push ("late"));
     EXPECT_FALSE (queue.pop().has_value());
 }
+
+// A reader that stops at the limit is called back once the writer has made room, or the queue closes,
+// and only where it asked while the queue was full.
+TEST (FrameQueue, CallsAReaderThatFoundItFullOnceThereIsRoomOrItCloses)
+{
+    int roomCalls = 0;
+    FrameQueue queue (1000, [&] { ++roomCalls; });
+    EXPECT_TRUE (queue.push (std::string (600, 'a')));
+    EXPECT_FALSE (queue.isFull());
+    EXPECT_TRUE (queue.push (std::string (600, 'b')));
+    queue.pop();
+    EXPECT_EQ (roomCalls, 0) << "nobody asked";
+
+    EXPECT_TRUE (queue.push (std::string (600, 'c')));
+    EXPECT_TRUE (queue.isFull());
+    EXPECT_TRUE (queue.isFull());
+    EXPECT_FALSE (queue.push (std::string (1, 'd')));
+    queue.pop();
+    EXPECT_EQ (roomCalls, 1);
+    queue.pop();
+    EXPECT_EQ (roomCalls, 1) << "once for each time it was found full";
+
+    EXPECT_TRUE (queue.push (std::string (2000, 'e')));
+    EXPECT_TRUE (queue.isFull());
+    queue.close();
+    EXPECT_EQ (roomCalls, 2);
+    EXPECT_FALSE (queue.isFull()) << "a closed queue holds nothing";
+}

@@ -13,17 +13,26 @@ public:
     ~PageSocketSupply();
 
     // Asks for a page socket and calls received once with it, the caller's to close, or with -1 when
-    // there is none to be had. A later ask replaces one still waiting, which then gets nothing.
+    // there is none to be had. Where the program had none this time (at its descriptor limit, say),
+    // it is asked again, less often the longer that lasts. A later ask replaces one still waiting,
+    // which then gets nothing.
     void ask (std::function<void (int pageSocket)> received);
 
 private:
+    static constexpr guint firstRetryMilliseconds = 100;
+    static constexpr guint longestRetryMilliseconds = 3200;
+
     static gboolean readReady (gint fd, GIOCondition condition, gpointer self);
+    static gboolean askAgain (gpointer self);
+    void sendAsk();
     void answer (int pageSocket);
     void close();
 
     int socket;
     guint readWatch = 0;
+    guint retryTimer = 0;
+    guint retryMilliseconds = firstRetryMilliseconds;
     std::function<void (int)> waiting;
-    // Sockets asked for and not yet received: those of replaced asks are closed as they come.
+    // Sockets asked for and not yet answered: those of replaced asks are closed as they come.
     int outstanding = 0;
 };
