@@ -1,5 +1,6 @@
 #include "HelperProcessChannel.h"
 #include <juce_events/juce_events.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
@@ -17,6 +18,10 @@ namespace
 // How long a helper may take to leave on its own once its channel closes, so that the page's
 // storage is written out, before it is killed.
 constexpr int gracefulExitMilliseconds = 2500;
+// The page reads each reply before it counts on the next, and the largest (the first, with the
+// descriptions) is a small part of this: a page that calls on without reading stops being read
+// once this much waits for it.
+constexpr std::size_t pageReplyLimit = 1 << 20;
 
 void reap (pid_t process)
 {
@@ -153,7 +158,7 @@ void HelperProcessChannel::linkPage (int programEnd)
     restarts = 0;
     if (toPage != nullptr)
         pageEnded();
-    toPage = std::make_unique<FrameStream> (programEnd, ViewFrameLimits::toEditor, queueLimit,
+    toPage = std::make_unique<FrameStream> (programEnd, ViewFrameLimits::toEditor, std::min (queueLimit, pageReplyLimit),
         [this] (const ViewFrame& frame) { if (onPageFrame) onPageFrame (frame); },
         [this] { pageEnded(); });
 }
