@@ -402,7 +402,13 @@ const skinOf = (view, selector) => view.page.evaluate((s) => {
 }, selector);
 
 test('the vintage knob skin: on face, Advanced and rack knobs, turned by the value, canvases back when it goes', async (t) => {
-  const { view } = await openEditor(t, { path: 'fixtures/unlocked.html?design=3&knob=vintage' });
+  // The bridge brings the skin in after this file, which it fetches once the processor answered: on a
+  // busy machine the rack may be built first. Held until then, the rack is always built first.
+  const rackFirst = (view) => view.page.route('**/labels-complete.json', async (route) => {
+    await view.page.evaluate(() => window.MariveltModulesReady.then(() => true));
+    await route.fallback();
+  });
+  const { view } = await openEditor(t, { path: 'fixtures/unlocked.html?design=3&knob=vintage', before: rackFirst });
   await view.page.evaluate(() => window.HeritageKnob.ready.catch(() => {}));
   await view.until(() => document.querySelector(`[data-control="Output"] > img.vintage-knob`));
   const image = ['/assets/vintage/knob.png', 'true', false, true];
