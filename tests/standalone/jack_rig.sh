@@ -44,13 +44,14 @@ mkdir -p "$rig_home/.config"
 
 export JACK_DEFAULT_SERVER="$rig_server" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 
-# Runs a command until it succeeds, for up to 20 s.
+# Runs a command until it succeeds, for up to 60 s: a deadline in time, not in tries, since on a busy
+# machine one try (a look for a window, a list of the server's ports) takes a second or more.
 rig_await() {
-    for _ in $(seq 1 100); do
-        "$@" && return 0
+    local end=$((SECONDS + 60))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.2
     done
-    return 1
 }
 
 rig_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
@@ -116,7 +117,7 @@ SETTINGS
     rig_program_pid=$!
     rig_track "$rig_program_pid"
     if ! rig_await rig_window_shown; then
-        rig_alive "$rig_program_pid" && echo "no window \"$title\" after 20 s" >&2 || echo "the program exited early" >&2
+        rig_alive "$rig_program_pid" && echo "no window \"$title\" after 60 s" >&2 || echo "the program exited early" >&2
         cat "$rig_log" >&2
         return 1
     fi
@@ -159,9 +160,8 @@ rig_measure() { python3 "$rig_here/wav_measure.py" "$@"; }
 rig_stop_program() {
     local signal="${1:-TERM}"
     kill -s "$signal" "$rig_program_pid" 2>/dev/null
-    for _ in $(seq 1 100); do rig_alive "$rig_program_pid" || break; sleep 0.2; done
-    if rig_alive "$rig_program_pid"; then
-        echo "the program did not quit on SIG$signal" >&2
+    if ! rig_await rig_gone "$rig_program_pid"; then
+        echo "the program did not quit within 60 s of SIG$signal" >&2
         return 1
     fi
     wait "$rig_program_pid" 2>/dev/null
