@@ -5,6 +5,7 @@
 // Usage: MariveltJackRecorder FILE SECONDS PORT...
 // Exits 0 with the file written, 1 when the take failed, 2 on wrong arguments.
 #include <jack/jack.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>

@@ -11,8 +11,9 @@
 #                                     the program starts without a device
 #   rig_await_ports                   waits until the program's output ports are on the server
 #   rig_record SECONDS FILE           records the program's output ports into a 32-bit float WAV file
-#                                     (MariveltJackRecorder, which holds the whole take in memory); a take
-#                                     the server did not deliver in full is recorded again, twice at most
+#                                     (MariveltJackRecorder, which holds the whole take in memory and
+#                                     writes only a full one); a take the server did not deliver in full
+#                                     is recorded again, twice at most
 #   rig_measure FILE [silent|sound]   prints length, peak and non-finite samples (wav_measure.py); fails on
 #                                     a non-finite sample, a short recording or a broken expectation
 #   rig_stop_program [SIGNAL]         quits the program (SIGTERM unless told otherwise) and waits for it;
@@ -145,10 +146,7 @@ rig_record() {
         timeout "$((seconds + 40))" "$rig_recorder" "$file" "$seconds" "${ports[@]}" > "$rig_dir/recorder.log" 2>&1 &
         recorder=$!
         rig_track "$recorder"
-        if wait "$recorder"; then
-            python3 "$rig_here/wav_measure.py" "$file" --seconds "$seconds" > /dev/null
-            return
-        fi
+        wait "$recorder" && return 0
         echo "take $take of $seconds s failed, $( (( take < 3 )) && echo "recording again" || echo "giving up"):" >&2
         cat "$rig_dir/recorder.log" >&2
     done
