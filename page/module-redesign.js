@@ -540,6 +540,11 @@
     return {
       mount(container) {
         container.appendChild(rack);
+        // A knob skin that came in after the cards were built takes their knobs over, at their values.
+        cardKnobs.forEach((knob) => {
+          window.HeritageKnob.mount(knob.element);
+          knob.painted = null;
+        });
         const detailOpen = openDetail !== null;
         rack.hidden = detailOpen;
         stateNote.hidden = detailOpen;

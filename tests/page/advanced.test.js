@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { startHarness } from './lib/harness.js';
 import { openView, root } from './lib/view.js';
+import { eventuallyPasses } from './lib/deadline.js';
 
 const screenshots = process.env.MARIVELT_SCREENSHOTS || new URL('../../build/tests/screenshots/', import.meta.url).pathname;
 
@@ -22,17 +23,6 @@ const run = (view, fn, arg) => view.page.evaluate(fn, arg);
 const tab = (view, index) => run(view, (i) => document.querySelector(`#advanced .adv-head [data-page="${i}"]`).click(), index);
 const sent = (view) => run(view, () => window.bridge.sent.splice(0));
 const fieldSelector = (id) => `.adv-field[data-id="${id}"]`;
-
-// Retries check() until it stops throwing; for what the native side does after a call returns.
-async function eventually(check) {
-  for (;;) {
-    try {
-      return await check();
-    } catch {
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-  }
-}
 
 async function centre(view, selector) {
   const box = await view.page.locator(selector).boundingBox();
@@ -103,7 +93,7 @@ test('an Advanced knob drags 0.003 per pixel from where it was pressed (0.0003 w
   assert.equal(await run(view, () => window.bridge.dragging.size), 0);
   const fine = await press(true);
   assert.ok(Math.abs(fine.at(-2)[2] - 0.23) < 1e-9, `with Shift, 0.23: ${fine.at(-2)}`);
-  await eventually(async () => {
+  await eventuallyPasses(async () => {
     const gestures = (await harness.gestures()).filter((g) => g.id === 'cutoff').map((g) => g.kind);
     assert.deepEqual([gestures[0], gestures.filter((kind) => kind === 'begin').length, gestures.at(-1)], ['begin', 2, 'end']);
   });
@@ -228,7 +218,7 @@ test('fallback effect faces: Mix, power, Chop Rate divisions and a pager of four
   await view.page.click('.adv-fx-face[data-module="Chop"] .adv-fx-power');
   assert.deepEqual((await sent(view)).filter((c) => c[0] === 'set'), [['set', 'mChopMix', 0]]);
   assert.equal(await run(view, () => document.querySelector('.adv-fx-face[data-module="Chop"] .adv-fx-power').getAttribute('aria-pressed')), 'false');
-  await eventually(async () => assert.equal((await harness.param('mChopMix')).value, 0));
+  await eventuallyPasses(async () => assert.equal((await harness.param('mChopMix')).value, 0));
 });
 
 test('a variant changed elsewhere rebuilds the panel at the next apply; a value alone only refreshes it', async (t) => {

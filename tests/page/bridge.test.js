@@ -101,11 +101,9 @@ test('a drag of an effect knob is one gesture; a drag that ends between flushes 
   await view.page.mouse.move(x, y - 40, { steps: 4 });
   await view.page.mouse.up();
   const calls = async () => (await harness.calls()).slice(since).filter((args) => args[0] !== 'snapshot');
-  let beforeFlush = await calls();
-  while (!beforeFlush.some((args) => args[0] === 'end')) beforeFlush = await calls();
+  const beforeFlush = await eventually(async () => { const c = await calls(); return c.some((args) => args[0] === 'end') && c; });
   await clock.runFor(30);
-  let all = await calls();
-  while (all.length < 4) all = await calls();
+  const all = await eventually(async () => { const c = await calls(); return c.length >= 4 && c; });
 
   assert.deepEqual(beforeFlush.map((args) => args[0] + ' ' + args[1]), ['begin mDelayMix', 'set mDelayMix', 'end mDelayMix']);
   assert.deepEqual(all.slice(3).map((args) => args[0] + ' ' + args[1]), ['set mDelayMix'], 'one "set" per flush, the newest');
@@ -263,7 +261,7 @@ test('a key held before the bridge takes over sounds once it does', async (t) =>
   const held = new Promise((resolve) => { letThrough = resolve; });
   await view.page.route('**/labels-complete.json', async (route) => { await held; await route.fallback(); });
   await view.open();
-  await view.until(() => window.MariveltView !== undefined && document.readyState === 'complete', undefined, 60000);
+  await view.until(() => window.MariveltView !== undefined && document.readyState === 'complete');
   // What the cover's time limit does.
   await view.page.evaluate(() => document.documentElement.classList.remove('face-pending'));
 
@@ -273,7 +271,7 @@ test('a key held before the bridge takes over sounds once it does', async (t) =>
   assert.equal(await view.page.evaluate(() => window.Engine), undefined);
   const since = await callCount(harness);
   letThrough();
-  await view.until(() => window.Engine !== undefined, undefined, 30000);
+  await view.until(() => window.Engine !== undefined);
   assert.ok(await eventually(async () => (await sent(harness, 'midi', since)).length));
   assert.ok((await harness.blocks(1)).level > 0, 'the held key sounds in the next block');
   await view.page.mouse.up();
@@ -404,7 +402,13 @@ const skinOf = (view, selector) => view.page.evaluate((s) => {
 }, selector);
 
 test('the vintage knob skin: on face, Advanced and rack knobs, turned by the value, canvases back when it goes', async (t) => {
-  const { view } = await openEditor(t, { path: 'fixtures/unlocked.html?design=3&knob=vintage' });
+  // The bridge brings the skin in after this file, which it fetches once the processor answered: on a
+  // busy machine the rack may be built first. Held until then, the rack is always built first.
+  const rackFirst = (view) => view.page.route('**/labels-complete.json', async (route) => {
+    await view.page.evaluate(() => window.MariveltModulesReady.then(() => true));
+    await route.fallback();
+  });
+  const { view } = await openEditor(t, { path: 'fixtures/unlocked.html?design=3&knob=vintage', before: rackFirst });
   await view.page.evaluate(() => window.HeritageKnob.ready.catch(() => {}));
   await view.until(() => document.querySelector(`[data-control="Output"] > img.vintage-knob`));
   const image = ['/assets/vintage/knob.png', 'true', false, true];

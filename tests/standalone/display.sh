@@ -25,6 +25,10 @@ fail() {
     exit 1
 }
 
+# Whether process $1 has ended: gone, or a zombie that its parent (or, once that is gone, init) has yet
+# to reap.
+process_gone() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null); [ -z "$state" ] || [ "${state:0:1}" = Z ]; }
+
 # The id of the visible window of the program with process id $1, or nothing. Found by its title alone,
 # the window may be another run's that the display has yet to destroy: read a moment later it fails as
 # BadWindow. A search walks every window of the display and gives up at one destroyed under it (the web
@@ -45,5 +49,23 @@ art_point() {
     local WIDTH HEIGHT X Y SCREEN WINDOW geometry
     geometry=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || return 1
     eval "$geometry"
-    echo "$(($2 * WIDTH / 2048)) $((HEIGHT - WIDTH * 765 / 2048 + $3 * WIDTH / 2048))"
+    art_in_window "$WIDTH" "$HEIGHT" "$2" "$3"
+}
+art_in_window() { echo "$(($3 * $1 / 2048)) $(($2 - $1 * 765 / 2048 + $4 * $1 / 2048))"; }
+
+# The mean colours (#RRGGBB, one a line) of 9 x 9 patches around art-plane points of window $1, given
+# as x y pairs after it, all read from one capture: on a busy machine every program started for a look
+# at the screen costs a second or more.
+art_colours() {
+    local window="$1" WIDTH HEIGHT X Y SCREEN WINDOW geometry crops=() x y
+    geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null) || return 1
+    eval "$geometry"
+    shift
+    while [ $# -ge 2 ]; do
+        read -r x y <<< "$(art_in_window "$WIDTH" "$HEIGHT" "$1" "$2")"
+        crops+=("(" -clone 0 -crop "9x9+$((x - 4))+$((y - 4))" +repage -scale "1x1!" ")")
+        shift 2
+    done
+    import -window "$window" miff:- 2>/dev/null | convert - "${crops[@]}" -delete 0 -depth 8 txt:- 2>/dev/null |
+        grep -o '#[0-9A-F]\{6\}'
 }

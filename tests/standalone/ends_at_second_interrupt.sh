@@ -30,7 +30,7 @@ echo "after the first SIGINT the quit waits on the stopped server"
 
 kill -INT "$rig_program_pid"
 # At once: the quit it cuts short would wait for ever.
-rig_await rig_gone "$rig_program_pid" || fail "the program still runs 20 s after a second SIGINT"
+rig_await rig_gone "$rig_program_pid" || fail "the program still runs 60 s after a second SIGINT"
 wait "$rig_program_pid"
 status=$?
 rig_program_pid=""

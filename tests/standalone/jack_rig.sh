@@ -10,7 +10,10 @@
 #                                     "system"), later starts keep what the program saved; with no server
 #                                     the program starts without a device
 #   rig_await_ports                   waits until the program's output ports are on the server
-#   rig_record SECONDS FILE           records the program's output ports into a WAV file with jack_rec
+#   rig_record SECONDS FILE           records the program's output ports into a 32-bit float WAV file
+#                                     (MariveltJackRecorder, which holds the whole take in memory and
+#                                     writes only a full one); a take the server did not deliver in full
+#                                     is recorded again, twice at most
 #   rig_measure FILE [silent|sound]   prints length, peak and non-finite samples (wav_measure.py); fails on
 #                                     a non-finite sample, a short recording or a broken expectation
 #   rig_stop_program [SIGNAL]         quits the program (SIGTERM unless told otherwise) and waits for it;
@@ -23,7 +26,8 @@
 # killed outright.
 # Variables for the caller: rig_dir (private folder), rig_home (the program's HOME), rig_settings,
 # rig_server (JACK server name, exported as JACK_DEFAULT_SERVER), rig_client (the program's JACK client
-# name), rig_program_pid, rig_log (the program's output).
+# name), rig_program_pid, rig_log (the program's output). MARIVELT_JACK_RECORDER names the recorder when it
+# is not in the source tree's build folder.
 
 rig_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$rig_here/display.sh"
@@ -36,17 +40,19 @@ rig_client="$title"
 rig_log="$rig_dir/program.log"
 rig_program_pid=""
 rig_jackd_pid=""
+rig_recorder="${MARIVELT_JACK_RECORDER:-$rig_here/../../build/tests/MariveltJackRecorder}"
 mkdir -p "$rig_home/.config"
 
 export JACK_DEFAULT_SERVER="$rig_server" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 
-# Runs a command until it succeeds, for up to 20 s.
+# Runs a command until it succeeds, for up to 60 s: a deadline in time, not in tries, since on a busy
+# machine one try (a look for a window, a list of the server's ports) takes a second or more.
 rig_await() {
-    for _ in $(seq 1 100); do
-        "$@" && return 0
+    local end=$((SECONDS + 60))
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.2
     done
-    return 1
 }
 
 rig_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
@@ -112,7 +118,7 @@ SETTINGS
     rig_program_pid=$!
     rig_track "$rig_program_pid"
     if ! rig_await rig_window_shown; then
-        rig_alive "$rig_program_pid" && echo "no window \"$title\" after 20 s" >&2 || echo "the program exited early" >&2
+        rig_alive "$rig_program_pid" && echo "no window \"$title\" after 60 s" >&2 || echo "the program exited early" >&2
         cat "$rig_log" >&2
         return 1
     fi
@@ -131,18 +137,20 @@ rig_await_ports() {
 }
 
 rig_record() {
-    local seconds="$1" file="$2" ports=()
+    local seconds="$1" file="$2" ports=() take recorder
+    [ -x "$rig_recorder" ] || { echo "no recorder at $rig_recorder: build first, or set MARIVELT_JACK_RECORDER" >&2; return 1; }
     mapfile -t ports < <(rig_program_ports | grep -F ":out_")
     [ ${#ports[@]} -gt 0 ] || { echo "the program has no output ports to record" >&2; return 1; }
-    timeout "$((seconds + 20))" jack_rec -f "$file" -d "$seconds" -b 32 "${ports[@]}" > "$rig_dir/jack_rec.log" 2>&1 &
-    local recorder=$!
-    rig_track "$recorder"
-    if ! wait "$recorder" || [ ! -s "$file" ]; then
-        echo "jack_rec failed:" >&2
-        cat "$rig_dir/jack_rec.log" >&2
-        return 1
-    fi
-    python3 "$rig_here/wav_measure.py" "$file" --seconds "$seconds" > /dev/null
+    for take in 1 2 3; do
+        rm -f "$file"
+        timeout "$((seconds + 40))" "$rig_recorder" "$file" "$seconds" "${ports[@]}" > "$rig_dir/recorder.log" 2>&1 &
+        recorder=$!
+        rig_track "$recorder"
+        wait "$recorder" && return 0
+        echo "take $take of $seconds s failed, $( (( take < 3 )) && echo "recording again" || echo "giving up"):" >&2
+        cat "$rig_dir/recorder.log" >&2
+    done
+    return 1
 }
 
 rig_measure() { python3 "$rig_here/wav_measure.py" "$@"; }
@@ -150,9 +158,8 @@ rig_measure() { python3 "$rig_here/wav_measure.py" "$@"; }
 rig_stop_program() {
     local signal="${1:-TERM}"
     kill -s "$signal" "$rig_program_pid" 2>/dev/null
-    for _ in $(seq 1 100); do rig_alive "$rig_program_pid" || break; sleep 0.2; done
-    if rig_alive "$rig_program_pid"; then
-        echo "the program did not quit on SIG$signal" >&2
+    if ! rig_await rig_gone "$rig_program_pid"; then
+        echo "the program did not quit within 60 s of SIG$signal" >&2
         return 1
     fi
     wait "$rig_program_pid" 2>/dev/null

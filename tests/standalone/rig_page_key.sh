@@ -35,15 +35,15 @@ page_answers() {
     [ "$amber" -ge 20 ]
 }
 
-# Waits for the page's answer for as long as the program lives: a loaded machine starts the page in
-# tens of seconds. Bounded all the same, so that a page that never answers ends the test.
+# Waits for the page's answer while the program lives: a loaded machine starts the page in a minute or
+# more. Bounded in time, so that a page that never answers ends the test.
 await_page() {
-    for _ in $(seq 1 600); do
-        page_answers && return 0
+    local end=$((SECONDS + 180))
+    until page_answers; do
         rig_alive "$rig_program_pid" || fail "the program ended before its page answered"
+        [ "$SECONDS" -lt "$end" ] || fail "the page did not show the processor's preset within 180 s"
         sleep 0.2
     done
-    fail "the page never showed the processor's preset"
 }
 
 # One press, held while up to five seconds are recorded one by one: the first that sounds counts.

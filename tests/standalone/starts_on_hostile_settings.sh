@@ -39,19 +39,21 @@ write("good-state-behind-trick", settings_with(encode_memory_block(state_block('
 PYTHON
 
 # Starts the program on the settings file in place, waits for its window, and quits it by SIGTERM
-# (it saves its settings on the way out).
+# (it saves its settings on the way out). Deadlines in time, not in tries: on a busy machine one look
+# for the window takes a second or more.
 start_and_quit() {
     HOME="$home" "$program" > "$home/out.log" 2>&1 &
     pid=$!
-    local window=""
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        window=$(find_window "$pid")
-        [ -n "$window" ] && break
+    local window="" end=$((SECONDS + 60))
+    until [ -n "$window" ] || process_gone "$pid" || [ "$SECONDS" -ge "$end" ]; do
         sleep 0.2
+        window=$(find_window "$pid")
     done
-    [ -n "$window" ] || { echo "$1: no window" >&2; cat "$home/out.log" >&2; exit 1; }
+    [ -n "$window" ] || { echo "$1: no window (within 60 s, or the program ended)" >&2; cat "$home/out.log" >&2; exit 1; }
     kill -TERM "$pid"
+    end=$((SECONDS + 60))
+    until process_gone "$pid" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
+    process_gone "$pid" || { echo "$1: still running 60 s after SIGTERM" >&2; cat "$home/out.log" >&2; exit 1; }
     wait "$pid" || { echo "$1: quit with status $?" >&2; cat "$home/out.log" >&2; exit 1; }
     pid=""
 }

@@ -7,17 +7,16 @@ Prints "seconds=… channels=… rate=… peak=… peak_dbfs=… nonfinite=…" 
 sample, on a recording shorter than S seconds, or when the recording is not what was expected:
 "silent" is a peak below -90 dBFS, "sound" a peak between -40 dBFS and full scale.
 
-Reads integer PCM (16, 24, 32 bits) and 32-bit float, plain or extensible. A recorder that writes
-32-bit integers from float samples turns NaN, infinity and anything beyond full scale into the
-integer -2^31, which a correct signal never reaches (-1.0 becomes -2^31 + 1): those count as
-non-finite.
+Reads 32-bit float files, plain or extensible, as the rig records them: in integer PCM a recorder
+writes NaN, infinity and full scale alike (this libsndfile writes each of them as -2^31 in 32 bits),
+so only floats tell a full-scale sample from one that is not a number.
 """
 import argparse
 import math
 import struct
 import sys
 
-PCM, FLOAT, EXTENSIBLE = 1, 3, 0xFFFE
+FLOAT, EXTENSIBLE = 3, 0xFFFE
 SILENT_DBFS, SOUND_DBFS = -90.0, -40.0
 
 
@@ -39,21 +38,10 @@ def samples(fmt, body):
     tag, channels, rate, _, _, bits = struct.unpack_from("<HHIIHH", fmt)
     if tag == EXTENSIBLE:
         tag = struct.unpack_from("<H", fmt, 24)[0]
-    width = bits // 8
-    count = len(body) // width
-    if tag == FLOAT and bits == 32:
-        values = (v if math.isfinite(v) else None for v in struct.unpack_from("<%df" % count, body))
-    elif tag == PCM and bits in (16, 32):
-        scale = float(2 ** (bits - 1) - 1)
-        lowest = -(2 ** (bits - 1))
-        code = "h" if bits == 16 else "i"
-        values = (None if (bits == 32 and v == lowest) else v / scale
-                  for v in struct.unpack_from("<%d%s" % (count, code), body))
-    elif tag == PCM and bits == 24:
-        values = (int.from_bytes(body[i:i + 3], "little", signed=True) / float(2 ** 23 - 1)
-                  for i in range(0, count * 3, 3))
-    else:
-        raise SystemExit("unsupported WAV format %d with %d bits" % (tag, bits))
+    if tag != FLOAT or bits != 32:
+        raise SystemExit("WAV format %d with %d bits: only 32-bit float tells full scale from NaN" % (tag, bits))
+    count = len(body) // 4
+    values = (v if math.isfinite(v) else None for v in struct.unpack_from("<%df" % count, body))
     return channels, rate, count, values
 
 

@@ -26,14 +26,16 @@ require_display
 
 use_private_home
 
-# Waits up to 20 s for a command to succeed while the program runs.
+# Waits up to $1 seconds for a command to succeed while the program runs. A deadline in time, not in
+# tries: on a busy machine one look at the screen takes seconds, and a page takes a minute to paint.
 await() {
-    for _ in $(seq 1 100); do
-        "$@" && return 0
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
         kill -0 "$pid" 2>/dev/null || fail "the program exited early"
+        [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.2
     done
-    return 1
 }
 
 window=""
@@ -46,50 +48,42 @@ centre_colour() {
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window "$window" -crop "1x1+$((WIDTH / 2))+$((HEIGHT / 2 + 15))" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '#[0-9A-F]\{6\}' | head -1
 }
-# The mean colour of a 9 x 9 patch around a point of the art plane.
-art_colour() {
-    local x y
-    read -r x y <<< "$(art_point "$window" "$1" "$2")"
-    import -window "$window" -crop "9x9+$((x - 4))+$((y - 4))" miff:- 2>/dev/null | convert - -scale '1x1!' -depth 8 txt:- 2>/dev/null |
-        tail -1 | grep -o '#[0-9A-F]\{6\}' | head -1
-}
-panel_painted() {
-    local hex r g b
-    hex=$(art_colour "$1" "$2")
-    [ -n "$hex" ] && (( r = 16#${hex:1:2}, g = 16#${hex:3:2}, b = 16#${hex:5:2}, $3 ))
-}
+# The panels' colours, as the last look at the page saw them.
+colours=()
 page_painted() {
-    local panel
+    local points=() panel x y rule i r g b
     for panel in "${panels[@]}"; do
-        read -r x y _ rule <<< "$panel"
-        panel_painted "$x" "$y" "$rule" || return 1
+        read -r x y _ <<< "$panel"
+        points+=("$x" "$y")
+    done
+    mapfile -t colours < <(art_colours "$window" "${points[@]}")
+    [ ${#colours[@]} -eq ${#panels[@]} ] || return 1
+    for i in "${!panels[@]}"; do
+        read -r _ _ _ rule <<< "${panels[$i]}"
+        (( r = 16#${colours[$i]:1:2}, g = 16#${colours[$i]:3:2}, b = 16#${colours[$i]:5:2}, $rule )) || return 1
     done
 }
 panel_colours() {
-    local panel
-    for panel in "${panels[@]}"; do
-        read -r x y name _ <<< "$panel"
-        printf '%s %s ' "$name" "$(art_colour "$x" "$y")"
+    local i name
+    for i in "${!panels[@]}"; do
+        read -r _ _ name _ <<< "${panels[$i]}"
+        printf '%s %s ' "$name" "${colours[$i]:-none}"
     done
 }
 background_shown() { [ "$(centre_colour)" = "$background" ]; }
-# A helper that has exited may stay a zombie for a moment once its parent is gone, until init reaps it.
-process_gone() { local state; state=$(ps -o stat= -p "$1" 2>/dev/null); [ -z "$state" ] || [ "${state:0:1}" = Z ]; }
 
 start_program() {
     HOME="$home" "$program" > "$home/out.log" 2>&1 &
     pid=$!
-    await window_shown || fail "no visible window titled \"$title\""
-    await find_helper || fail "no $helper_name started by the program"
-    await page_painted || fail "the start page did not paint the face's panels ($(panel_colours))"
+    await 60 window_shown || fail "no visible window titled \"$title\""
+    await 60 find_helper || fail "no $helper_name started by the program"
+    await 120 page_painted || fail "the start page did not paint the face's panels ($(panel_colours))"
 }
 
 close_program() {
     wmctrl -i -c "$window"
-    for _ in $(seq 1 100); do
-        process_gone "$pid" && break
-        sleep 0.2
-    done
+    local end=$((SECONDS + 60))
+    until process_gone "$pid" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
     process_gone "$pid" || fail "the program did not end when its window was closed"
     wait "$pid" 2>/dev/null
 }
@@ -105,12 +99,12 @@ find_page_process() { page_process=$(pgrep -P "$helper" -f WebKitWebProcess | he
 socket_inodes() { find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | sort -u; }
 shares_socket_with_helper() { [ -n "$(comm -12 <(socket_inodes "$helper") <(socket_inodes "$1"))" ]; }
 for crash in 1 2 3; do
-    await find_page_process || fail "no page process of the helper's to kill"
+    await 60 find_page_process || fail "no page process of the helper's to kill"
     shares_socket_with_helper "$page_process" && fail "the helper holds a socket of its page's process"
     kill -KILL "$page_process"
     # A new page starts on the background; a view left dead keeps the killed page's last frame.
-    await background_shown || fail "the page did not load again after its page process was killed ($crash of 3)"
-    await page_painted || fail "the face did not come back after its page process was killed ($crash of 3): $(panel_colours)"
+    await 60 background_shown || fail "the page did not load again after its page process was killed ($crash of 3)"
+    await 120 page_painted || fail "the face did not come back after its page process was killed ($crash of 3): $(panel_colours)"
     kill -0 "$helper" 2>/dev/null || fail "the helper died with its page process"
 done
 echo "killed three times, the page's process comes back with the face, and the helper lives on"
@@ -126,9 +120,9 @@ start_program
 killed_helper="$helper"
 kill -KILL "$killed_helper"
 new_helper() { find_helper && [ "$helper" != "$killed_helper" ]; }
-await new_helper || fail "no new helper was started after the helper died"
+await 60 new_helper || fail "no new helper was started after the helper died"
 process_gone "$killed_helper" || fail "the dead helper $killed_helper was not reaped"
-await page_painted || fail "the face did not come back with the new helper: $(panel_colours)"
+await 120 page_painted || fail "the face did not come back with the new helper: $(panel_colours)"
 echo "the program outlives its helper, and a new one shows the face again"
 close_program
 process_gone "$helper" || fail "helper $helper left behind after the window closed"

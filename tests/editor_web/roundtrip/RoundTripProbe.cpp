@@ -280,10 +280,11 @@ private:
     void timerCallback() override
     {
         const auto elapsed = juce::Time::getMillisecondCounter() - phaseStart;
-        if (elapsed > 30000)
+        if (elapsed > phaseLimitMs)
         {
-            check (false, phase == 5 ? "the page came back within 30 s after its web process was killed (" + juce::String (crashes + 1) + " of " + juce::String (crashings) + ")"
-                                     : "phase " + juce::String (phase) + " finished within 30 s");
+            const auto limit = juce::String (phaseLimitMs / 1000) + " s";
+            check (false, phase == 5 ? "the page came back within " + limit + " after its web process was killed (" + juce::String (crashes + 1) + " of " + juce::String (crashings) + ")"
+                                     : "phase " + juce::String (phase) + " finished within " + limit);
             finish();
             return;
         }
@@ -426,6 +427,9 @@ private:
     RoundTripChannel* link = nullptr;
     int phase = 0;
     pid_t helperKilled = 0;
+    // Each step starts WebKit's processes again or loads the page: on a machine loaded to 35 on 8 cores an
+    // editor took up to 25 s to open.
+    static constexpr juce::uint32 phaseLimitMs = 120000;
     static constexpr int reopenings = 10;
     static constexpr int crashings = 10;
     int crashes = 0;

@@ -25,12 +25,5 @@ export async function sent(harness, command, since = 0) {
 }
 export const callCount = async (harness) => (await harness.calls()).length;
 
-// Asks check() again until it gives something truthy: the page's calls reach the harness on their own
-// time.
-export async function eventually(check) {
-  for (;;) {
-    const result = await check();
-    if (result) return result;
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
+// Waits for what the page's calls do, which reach the harness on their own time.
+export { eventually } from './deadline.js';

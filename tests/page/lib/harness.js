@@ -5,6 +5,7 @@ import { createInterface } from 'node:readline';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { privateHome } from './home.js';
+import { waitLimitMs, withDeadline } from './deadline.js';
 
 const builtHarness = fileURLToPath(new URL('../../../build/tests/MariveltPageHarness', import.meta.url));
 
@@ -24,6 +25,12 @@ export class Harness {
     this.nextSeq = 1;
     this.evaluateListener = () => {};
     this.exited = new Promise((resolve) => child.once('exit', resolve));
+    // A harness that ends while a test waits on it fails that test at once.
+    this.exited.then((code) => {
+      for (const { fail, verb } of this.pending.values())
+        fail(this.closing ? null : new Error(`the harness exited (${code}) before it answered "${verb}"`));
+      this.pending.clear();
+    });
     this.ready = new Promise((resolve, reject) => {
       this.exited.then((code) => reject(new Error(`harness exited (${code}) before it was ready`)));
       createInterface({ input: child.stdout }).on('line', (line) => {
@@ -45,19 +52,26 @@ export class Harness {
     else if (message.event === 'navigate') this.startUrl = message.url;
     else if (message.event === 'evaluate') this.evaluateListener(message.script);
     else if (this.pending.has(message.seq)) {
-      this.pending.get(message.seq)(message.result);
+      this.pending.get(message.seq).answer(message.result);
       this.pending.delete(message.seq);
     }
   }
 
-  // Sends one verb; resolves with its result.
+  // Sends one verb; resolves with its result, or fails when no answer comes within the deadline.
   request(verb, fields = {}) {
     const seq = this.nextSeq++;
     // A page still running while its test ends may post after the harness closed: nothing answers.
     if (this.closing) return new Promise(() => {});
     return new Promise((resolve, reject) => {
-      this.pending.set(seq, resolve);
-      this.child.stdin.write(JSON.stringify({ seq, verb, ...fields }) + '\n', (error) => error && reject(error));
+      const timer = setTimeout(() => {
+        this.pending.delete(seq);
+        reject(new Error(`the harness did not answer "${verb}" within ${waitLimitMs / 1000} s`));
+      }, waitLimitMs);
+      const answer = (result) => { clearTimeout(timer); resolve(result); };
+      // Closed on purpose, the harness leaves a request neither answered nor failed.
+      const fail = (error) => { clearTimeout(timer); if (error) reject(error); };
+      this.pending.set(seq, { verb, answer, fail });
+      this.child.stdin.write(JSON.stringify({ seq, verb, ...fields }) + '\n', (error) => error && fail(error));
     });
   }
 
@@ -105,6 +119,6 @@ export async function startHarness(t, { pageOnly = false } = {}) {
     await harness.close();
     await home.remove();
   });
-  await harness.ready;
+  await withDeadline(harness.ready, 'start the harness');
   return harness;
 }

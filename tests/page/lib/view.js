@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { privateHome } from './home.js';
+import { described, waitLimitMs, withDeadline } from './deadline.js';
 
 export const root = 'https://juce.backend/';
 const editorRoot = 'juce://juce.backend/';
@@ -63,10 +64,13 @@ export class View {
 
   // Waits until no request has been in flight for quietMs.
   async networkQuiet(quietMs = 500) {
+    const end = Date.now() + waitLimitMs;
     let quietSince = Date.now();
     for (;;) {
       if (this.inFlight.size > 0) quietSince = Date.now();
       else if (Date.now() - quietSince >= quietMs) return;
+      if (Date.now() >= end)
+        throw new Error(`requests still in flight after ${waitLimitMs / 1000} s: ${[...this.inFlight.keys()].map((request) => request.url()).join(', ')}`);
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }
@@ -87,8 +91,13 @@ export class View {
 
   // Runs fn in the page until it returns something truthy.
   async until(fn, arg) {
-    const handle = await this.page.waitForFunction(fn, arg, { polling: 20 });
-    return handle.jsonValue();
+    try {
+      const handle = await this.page.waitForFunction(fn, arg, { polling: 20, timeout: waitLimitMs });
+      return await handle.jsonValue();
+    } catch (error) {
+      if (error.name !== 'TimeoutError') throw error;
+      throw new Error(`not true in the page within ${waitLimitMs / 1000} s: ${described(fn)}`);
+    }
   }
 }
 
@@ -106,11 +115,10 @@ export async function openView(t, { harness, fakeNative, viewport = { width: 128
     viewport,
     env: home.environment,
   });
-  // Loads, waits and actions take what they take on a loaded machine: a test waits for what it is
-  // about, and the test's own limit (its ctest entry's) ends one that never comes.
-  context.setDefaultTimeout(0);
+  // Loads, waits and actions take what they take on a loaded machine, up to the deadline of a wait.
+  context.setDefaultTimeout(waitLimitMs);
   t.after(async () => {
-    await context.close().catch(() => {});
+    await withDeadline(context.close(), 'close the browser').catch(() => {});
     await rm(profile, { recursive: true, force: true });
     await home.remove();
   });
@@ -130,8 +138,13 @@ export async function openView(t, { harness, fakeNative, viewport = { width: 128
   for (const script of harness.scripts) await context.addInitScript(script);
 
   const page = context.pages()[0] ?? await context.newPage();
+  // An evaluation waits as long as the promises it awaits in the page (fonts, knob art): it ends at the
+  // deadline too.
+  const evaluate = page.evaluate.bind(page);
+  page.evaluate = (fn, arg) => withDeadline(evaluate(fn, arg), fn);
   if (!fakeNative) {
-    await context.exposeBinding('__marivelt_post', (source, message) => { harness.post(message); });
+    // Nothing awaits a post's answer: a harness that stops answering fails the test's own waits.
+    await context.exposeBinding('__marivelt_post', (source, message) => { harness.post(message).catch(() => {}); });
     harness.onEvaluate((script) => page.evaluate(script).catch(() => {}));
   }
   const startUrl = harness.startUrl ? root + harness.startUrl.slice(editorRoot.length) : root;
