@@ -64,11 +64,15 @@ test('a polled value waits 180 ms after the page wrote it', async (t) => {
   await view.until(() => document.querySelector('#keys .key[data-note="60"]').getAttribute('aria-pressed') === 'true');
   assert.equal(await faceValue(view, 'Output'), 20, '100 ms after the write, the page keeps its value');
 
-  await harness.blocks(2, [[0x80, 60, 0]]);
+  // The key lets go only in replies to polls sent from 200 ms on: on a busy machine a poll sent
+  // within the guard may come back once the clock has passed it, and shows nothing about the guard.
   await clock.runFor(100);
+  await answered(harness, view);
+  await harness.blocks(2, [[0x80, 60, 0]]);
+  await clock.runFor(70);
   await view.until(() => document.querySelector('#keys .key[data-note="60"]').getAttribute('aria-pressed') === 'false');
   const output = await faceValue(view, 'Output');
-  assert.ok(Math.abs(output - 90) < 1e-4, `200 ms after the write, the poll sets it (${output})`);
+  assert.ok(Math.abs(output - 90) < 1e-4, `past 180 ms after the write, the poll sets it (${output})`);
 });
 
 test('a report held back while the page wrote the value sets it once the guard is over, though it only repeats', async (t) => {
