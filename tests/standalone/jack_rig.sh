@@ -139,7 +139,8 @@ rig_await_ports() {
 rig_record() {
     local seconds="$1" file="$2" ports=() take recorder
     [ -x "$rig_recorder" ] || { echo "no recorder at $rig_recorder: build first, or set MARIVELT_JACK_RECORDER" >&2; return 1; }
-    mapfile -t ports < <(rig_program_ports | grep -F ":out_")
+    # One look at the server can come back empty on a busy machine: look until the deadline.
+    mapfile -t ports < <(rig_await rig_program_ports | grep -F ":out_")
     [ ${#ports[@]} -gt 0 ] || { echo "the program has no output ports to record" >&2; return 1; }
     for take in 1 2 3; do
         rm -f "$file"
