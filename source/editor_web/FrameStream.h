@@ -21,13 +21,13 @@ public:
 
     void send (std::string wireBytes);
 
+    static constexpr int framesPerTurn = 8;
+
 private:
     void startReading();
     void stopReading();
     void readAvailable();
     void writeQueued();
-
-    static constexpr int framesPerTurn = 8;
 
     int socket;
     ViewFrameDecoder decoder;

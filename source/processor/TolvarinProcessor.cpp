@@ -31,8 +31,11 @@ void TolvarinProcessor::pushEditorMidi (int status, int data1, int data2)
     // Stamped before the held flag changes: a release from another thread in between then drops
     // this message too, where a later stamp would play a note whose key-up the cleared flag gates out.
     const int generation = editorNotesGeneration.load();
-    if (passesHeldGate (status, data1, data2))
-        queueEditorMidi ({ status, data1, data2, generation });
+    if (! passesHeldGate (status, data1, data2))
+        return;
+    if (betweenHeldFlagAndQueueForTests != nullptr)
+        betweenHeldFlagAndQueueForTests (*this);
+    queueEditorMidi ({ status, data1, data2, generation });
 }
 
 bool TolvarinProcessor::passesHeldGate (int status, int data1, int data2)
@@ -60,7 +63,10 @@ void TolvarinProcessor::queueEditorMidi (const EditorMidiEvent& event)
 
 void TolvarinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    drainEditorMidi (endEditorNotesOnRelease());
+    const int generation = endEditorNotesOnRelease();
+    if (betweenBlockReleaseAndQueueForTests != nullptr)
+        betweenBlockReleaseAndQueueForTests (*this);
+    drainEditorMidi (generation);
     mirrorHostMidi (midi);
     MariveltAudioProcessor::processBlock (buffer, midi);
 }

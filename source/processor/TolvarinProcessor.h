@@ -36,9 +36,12 @@ public:
     static constexpr int editorMidiCapacity = 1024;
     juce::AbstractFifo editorMidiFifo { editorMidiCapacity };
 
-private:
-    friend struct EditorKeyboardSteps;
+    // Tests only, never set in the product: where a release from another thread does harm, between
+    // a block's release and its queue and between a push's held flag and its queue, a test lands one.
+    void (*betweenBlockReleaseAndQueueForTests) (TolvarinProcessor&) = nullptr;
+    void (*betweenHeldFlagAndQueueForTests) (TolvarinProcessor&) = nullptr;
 
+private:
     // A key's way in, in two steps: the held-key gate, then the queue.
     bool passesHeldGate (int status, int data1, int data2);
     void queueEditorMidi (const EditorMidiEvent& event);

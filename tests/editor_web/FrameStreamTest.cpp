@@ -29,6 +29,36 @@ TEST (FrameStream, AStreamEndedByAnotherInTheSameTurnIsNotReadAfterwards)
     EXPECT_EQ (heardFromTheOther, 0);
 }
 
+// Calls that need no reply (keys, knob moves) never fill the queue, so the per-turn limit alone keeps
+// a busy page from holding the message thread.
+TEST (FrameStream, HandlesAFewCallsThatNeedNoReplyInEachTurnAndTheRestLater)
+{
+    int ends[2];
+    ASSERT_EQ (socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    int handled = 0;
+    FrameStream stream (ends[0], 1024, 1 << 16, [&] (const ViewFrame&) { ++handled; }, [] {});
+
+    constexpr int waiting = 100;
+    std::string calls;
+    for (int i = 0; i < waiting; ++i)
+        calls += ViewFrameWriter (ViewFrame::Kind::pageMessage).bytes (R"({"eventId":"key","payload":[60,100]})").finish();
+    ASSERT_EQ (::write (ends[1], calls.data(), calls.size()), static_cast<ssize_t> (calls.size()));
+
+    ASSERT_TRUE (juce::dispatchNextMessageOnSystemQueue (true));
+    EXPECT_GT (handled, 0);
+    EXPECT_LE (handled, FrameStream::framesPerTurn) << "handled in one turn of " << waiting << " calls waiting";
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (handled < waiting)
+    {
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "later turns handled " << handled << " of " << waiting << " calls";
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    EXPECT_EQ (handled, waiting);
+    ::close (ends[1]);
+}
+
 namespace
 {
 // A page that floods its socket with calls and reads none of the replies until it is told to: the

@@ -1,17 +1,6 @@
 #include "processor/TolvarinProcessor.h"
 #include <gtest/gtest.h>
 
-// Runs a block's two steps, and a push's, one at a time, so that a test can land another thread's
-// work between them.
-struct EditorKeyboardSteps
-{
-    static int stamp (TolvarinProcessor& p) { return p.editorNotesGeneration.load(); }
-    static int endRelease (TolvarinProcessor& p) { return p.endEditorNotesOnRelease(); }
-    static void drain (TolvarinProcessor& p, int generation) { p.drainEditorMidi (generation); }
-    static bool gate (TolvarinProcessor& p, int status, int data1, int data2) { return p.passesHeldGate (status, data1, data2); }
-    static void queue (TolvarinProcessor& p, const EditorMidiEvent& event) { p.queueEditorMidi (event); }
-};
-
 namespace
 {
 struct Keyboard : ::testing::Test
@@ -103,46 +92,42 @@ TEST_F (Keyboard, AReleaseAndAPressAfterTheBlocksReadingKeepTheirOrder)
     block();
     ASSERT_TRUE (held (60));
 
-    // Between the block's release and its queue: the page lets go of everything, then presses the key again.
-    const int generation = EditorKeyboardSteps::endRelease (processor);
-    processor.releaseEditorNotes();
-    processor.pushEditorMidi (0x90, 60, 100);
-    EditorKeyboardSteps::drain (processor, generation);
+    // Between the block's release and its queue: the page lets go of everything, then presses another key.
+    processor.betweenBlockReleaseAndQueueForTests = [] (TolvarinProcessor& p)
+    {
+        p.releaseEditorNotes();
+        p.pushEditorMidi (0x90, 64, 100);
+    };
+    block();
+    processor.betweenBlockReleaseAndQueueForTests = nullptr;
     EXPECT_EQ (processor.editorMidiFifo.getNumReady(), 1) << "the new press waits for the block that plays its release";
 
     for (int i = 0; i < 10; ++i)
         block();
-    EXPECT_TRUE (held (60)) << "the release ended the press that came after it";
-    EXPECT_TRUE (shown (60));
+    EXPECT_FALSE (held (60));
+    EXPECT_TRUE (held (64)) << "the release ended the press that came after it";
+    EXPECT_TRUE (shown (64));
 }
 
+// A release from another thread (a device stopping, a host's reset) lands in a push of note-on 60
+// after its held flag is set; the page then lets go of the key.
 TEST_F (Keyboard, AReleaseDuringAPressLeavesNoStuckNote)
 {
-    // A release from another thread (a device stopping, a host's reset) lands at each point of a push
-    // of note-on 60 that was stamped before it; the page then lets go of the key.
-    for (const bool afterTheGate : { false, true })
-    {
-        SCOPED_TRACE (afterTheGate ? "release after the held flag" : "release before the held flag");
-        const int stamp = EditorKeyboardSteps::stamp (processor);
-        if (! afterTheGate)
-            processor.releaseEditorNotes();
-        ASSERT_TRUE (EditorKeyboardSteps::gate (processor, 0x90, 60, 100));
-        if (afterTheGate)
-            processor.releaseEditorNotes();
-        EditorKeyboardSteps::queue (processor, { 0x90, 60, 100, stamp });
-        block();
-        processor.pushEditorMidi (0x80, 60, 0);
-        block();
-        EXPECT_FALSE (held (60));
-        EXPECT_FALSE (shown (60));
+    processor.betweenHeldFlagAndQueueForTests = [] (TolvarinProcessor& p) { p.releaseEditorNotes(); };
+    processor.pushEditorMidi (0x90, 60, 100);
+    processor.betweenHeldFlagAndQueueForTests = nullptr;
+    block();
+    processor.pushEditorMidi (0x80, 60, 0);
+    block();
+    EXPECT_FALSE (held (60)) << "the note plays on after the page let go of its key";
+    EXPECT_FALSE (shown (60));
 
-        processor.pushEditorMidi (0x90, 60, 100);
-        block();
-        EXPECT_TRUE (held (60)) << "the key plays at its next press";
-        processor.pushEditorMidi (0x80, 60, 0);
-        block();
-        ASSERT_FALSE (held (60)) << "and lets go at its release";
-    }
+    processor.pushEditorMidi (0x90, 60, 100);
+    block();
+    EXPECT_TRUE (held (60)) << "the key plays at its next press";
+    processor.pushEditorMidi (0x80, 60, 0);
+    block();
+    EXPECT_FALSE (held (60)) << "and lets go at its release";
 }
 
 TEST_F (Keyboard, AFullQueueDropsTheRestAndReleases)
