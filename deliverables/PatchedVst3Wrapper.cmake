@@ -1,8 +1,10 @@
 # JUCE's VST3 wrapper reads the private block it appends to the plug-in's state (a bypass flag) with
 # ValueTree::readFromData, which trusts a host's nesting and counts, and subtracts the block's declared
-# size unchecked. The VST3 module compiles a copy of the wrapper with juce_VST3_Wrapper.patch applied:
-# it reads only the blocks the wrapper writes and ignores a trailer that does not fit. The patch is made
-# for this one file, so any other wrapper stops the configure.
+# size unchecked. And it asks the host to restart from inside setComponentState, where a host holding a
+# lock across the call (Ardour 7.3 loading a preset) waits for itself. The VST3 module compiles a copy of
+# the wrapper with juce_VST3_Wrapper.patch applied: it reads only the blocks the wrapper writes, ignores a
+# trailer that does not fit, and asks for that restart on the message thread's next turn. The patch is
+# made for this one file, so any other wrapper stops the configure.
 set(MARIVELT_JUCE_VST3_WRAPPER ${JUCE_MODULES_DIR}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp)
 set(MARIVELT_JUCE_VST3_WRAPPER_SHA256 394b2e7f715833b8400e08b500cc1ccaf41dc1e780ab72c00e100a2c18fb4fc9)
 set(MARIVELT_VST3_WRAPPER_PATCH ${CMAKE_CURRENT_SOURCE_DIR}/juce_VST3_Wrapper.patch)

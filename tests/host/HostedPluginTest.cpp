@@ -1,8 +1,7 @@
+#include "HostedModule.h"
 #include "HostedPlugin.h"
 #include "processor/TolvarinProcessor.h"
 #include <gtest/gtest.h>
-#include <dlfcn.h>
-#include <pluginterfaces/base/ipluginbase.h>
 
 namespace
 {
@@ -104,51 +103,34 @@ TEST (HostedPlugin, PlaysANoteAndReportsItsLatency)
 
 TEST (HostedPlugin, FactoryListsBothClassesWithTheDeliverableCodes)
 {
-    const auto library = HostedPlugin::bundle().getChildFile ("Contents/x86_64-linux/Tolvarin Marivelt Zaza.so");
-    ASSERT_TRUE (library.existsAsFile());
-
-    void* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE (handle, nullptr) << dlerror();
-    using EntryFunction = bool (*) (void*);
-    using ExitFunction = bool (*)();
-    using FactoryFunction = Steinberg::IPluginFactory* (*) ();
-    auto moduleEntry = reinterpret_cast<EntryFunction> (dlsym (handle, "ModuleEntry"));
-    auto moduleExit = reinterpret_cast<ExitFunction> (dlsym (handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<FactoryFunction> (dlsym (handle, "GetPluginFactory"));
-    ASSERT_NE (moduleEntry, nullptr);
-    ASSERT_NE (moduleExit, nullptr);
-    ASSERT_NE (getFactory, nullptr);
-    ASSERT_TRUE (moduleEntry (handle));
-
-    auto* factory = getFactory();
-    ASSERT_NE (factory, nullptr);
-
-    Steinberg::PFactoryInfo factoryInfo;
-    ASSERT_EQ (factory->getFactoryInfo (&factoryInfo), Steinberg::kResultOk);
-    EXPECT_STREQ (factoryInfo.vendor, "Tolvarin");
-    EXPECT_STREQ (factoryInfo.url, "");
-    EXPECT_STREQ (factoryInfo.email, "");
-
     std::map<std::string, std::string> namesByCategory;
-    ASSERT_EQ (factory->countClasses(), 2);
-    for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
     {
-        Steinberg::PClassInfo info;
-        ASSERT_EQ (factory->getClassInfo (i, &info), Steinberg::kResultOk);
-        namesByCategory[info.category] = info.name;
-        EXPECT_EQ (classIdWord (info.cid, 2), bigEndianCode ("Tlvn")) << info.category;
-        EXPECT_EQ (classIdWord (info.cid, 3), bigEndianCode ("TmLv")) << info.category;
+        HostedModule module;
+        auto* factory = module.factory();
+        ASSERT_NE (factory, nullptr);
+
+        Steinberg::PFactoryInfo factoryInfo;
+        ASSERT_EQ (factory->getFactoryInfo (&factoryInfo), Steinberg::kResultOk);
+        EXPECT_STREQ (factoryInfo.vendor, "Tolvarin");
+        EXPECT_STREQ (factoryInfo.url, "");
+        EXPECT_STREQ (factoryInfo.email, "");
+
+        ASSERT_EQ (factory->countClasses(), 2);
+        for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
+        {
+            Steinberg::PClassInfo info;
+            ASSERT_EQ (factory->getClassInfo (i, &info), Steinberg::kResultOk);
+            namesByCategory[info.category] = info.name;
+            EXPECT_EQ (classIdWord (info.cid, 2), bigEndianCode ("Tlvn")) << info.category;
+            EXPECT_EQ (classIdWord (info.cid, 3), bigEndianCode ("TmLv")) << info.category;
+        }
     }
     EXPECT_EQ (namesByCategory["Audio Module Class"], "Tolvarin Marivelt Zaza");
     EXPECT_EQ (namesByCategory["Component Controller Class"], "Tolvarin Marivelt Zaza");
 
-    factory->release();
-    EXPECT_TRUE (moduleExit());
-    dlclose (handle);
-
     // The module exports exactly the Linux entry points of a VST3 module.
     juce::ChildProcess nm;
-    ASSERT_TRUE (nm.start (juce::StringArray { "nm", "-D", "--defined-only", library.getFullPathName() }));
+    ASSERT_TRUE (nm.start (juce::StringArray { "nm", "-D", "--defined-only", HostedModule::library().getFullPathName() }));
     const auto exported = nm.readAllProcessOutput();
     for (const char* symbol : { " GetPluginFactory", " ModuleEntry", " ModuleExit" })
         EXPECT_TRUE (exported.contains (juce::String (symbol) + "\n")) << symbol;
