@@ -104,12 +104,6 @@ std::map<juce::String, int> PresetRatings::ratingsIn (const std::vector<Line>& l
     return found;
 }
 
-int PresetRatings::storedAfter (const Change& change, const std::map<juce::String, int>& current)
-{
-    const auto found = current.find (change.name);
-    return change.rating == (found != current.end() ? found->second : 0) ? 0 : change.rating;
-}
-
 void PresetRatings::store (const juce::String& name, int rating, std::vector<Line>& lines)
 {
     // The name's first line takes the new rating in place; its other lines go.
@@ -136,13 +130,14 @@ void PresetRatings::setRating (const juce::String& name, int rating)
     if (name.isEmpty() || UserPresetLibrary::containsLineOrFieldBreak (name))
         return;
 
-    const Change change { name, rating };
+    // A repeat clears the rating this instance shows. Another instance's rating stored since was
+    // never shown here, so a star given again to match it would clear the favourite both chose.
+    const Change change { name, rating == getRating (name) ? 0 : rating };
     if (update (change))
         return;
 
-    const auto stored = storedAfter (change, ratings);
-    ratings[name] = stored;
-    unwritten[name] = stored;
+    ratings[name] = change.rating;
+    unwritten[name] = change.rating;
     report ("could not be read or written: the rating of \"" + name + "\" is kept, to be written with the next one that can be");
 }
 
@@ -211,7 +206,7 @@ bool PresetRatings::update (const std::optional<Change>& change)
     for (const auto& [name, rating] : unwritten)
         store (name, rating, contents->lines);
     if (change.has_value())
-        store (change->name, storedAfter (*change, ratingsIn (contents->lines)), contents->lines);
+        store (change->name, change->rating, contents->lines);
 
     if (! write (contents->lines))
         return false;

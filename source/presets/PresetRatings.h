@@ -13,7 +13,8 @@
 // The file is kept as the bytes it was read as: a change rewrites only the lines of the name it
 // changes, so lines this store does not understand (another encoding, other values) stay as written.
 // Every instance of the program shares the file: a change is made to the file as it is at that
-// moment, under a lock, never from a copy in memory that another instance may have outdated.
+// moment, under a lock, never from a copy in memory that another instance may have outdated. Only
+// what the change asks for is decided here, from what this instance's user was shown.
 class PresetRatings
 {
 public:
@@ -37,12 +38,12 @@ public:
 
     int getRating (const juce::String& name) const;
 
-    // Stores the rating, or clears it when it equals the stored one, in the file and here; the
-    // ratings other instances stored since are read with it. When the file cannot be written (it
-    // exists but cannot be read, being too large or no regular file, or another instance holds it
-    // too long), the rating is kept here, stderr says so, and it is written with the next change
-    // that can be; a file that cannot be read is never replaced. Empty names and names holding a
-    // tab or a line break are ignored: the file could not hold them.
+    // Stores the rating, or clears it when it equals the one held here (what this instance's editor
+    // shows), in the file and here; the ratings other instances stored since are read with it. When
+    // the file cannot be written (it exists but cannot be read, being too large or no regular file,
+    // or another instance holds it too long), the rating is kept here, stderr says so, and it is
+    // written with the next change that can be; a file that cannot be read is never replaced. Empty
+    // names and names holding a tab or a line break are ignored: the file could not hold them.
     void setRating (const juce::String& name, int rating);
 
     void load();
@@ -62,7 +63,7 @@ private:
         bool renamed = false; // an old preset name was moved to its new name
     };
 
-    // A rating asked for: stored, or cleared when it equals the stored one.
+    // A rating to lay over the file's line for the name (0 clears it).
     struct Change
     {
         juce::String name;
@@ -72,14 +73,12 @@ private:
     static Line parseLine (std::string bytes);
     static std::string lineFor (const juce::String& name, int rating, const std::string& lineEnd);
     static std::map<juce::String, int> ratingsIn (const std::vector<Line>& lines);
-    // What the change stores over the current ratings.
-    static int storedAfter (const Change& change, const std::map<juce::String, int>& current);
     // Stores `rating` for the name in the lines (0 clears it).
     static void store (const juce::String& name, int rating, std::vector<Line>& lines);
 
     // The file's lines as they are now, none for a missing file; nothing when it exists but cannot be read.
     std::optional<Contents> read() const;
-    // Under the lock, applies the unwritten ratings and the change (if any) to the file as it is now
+    // Under the lock, lays the unwritten ratings and the change (if any) over the file as it is now
     // and writes it back; `ratings` follow the file. False, changing nothing, when the file cannot be
     // read or written.
     bool update (const std::optional<Change>& change);

@@ -189,8 +189,45 @@ TEST_F (RatingsFixture, TwoInstancesKeepEachOthersRatings)
     EXPECT_EQ (reread.getRating ("Bass"), 2);
 }
 
+// B read the file before A's star, so B's page shows the preset unstarred: its user's star is one of
+// its own, not a repeat of A's that clears it.
+TEST_F (RatingsFixture, AStarGivenInAnInstanceThatHadNotSeenAnothersStarKeepsTheFavourite)
+{
+    const juce::String name ("Ivory Console");
+
+    // The page's star takes a favourite away with 0; a repeat of the shown rating does as well.
+    for (const int unstar : { 0, 1 })
+    {
+        SCOPED_TRACE ("un-starred with " + std::to_string (unstar));
+        file.deleteFile();
+        PresetRatings a (file), b (file);
+
+        a.setRating (name, 1);
+        b.setRating (name, 1);
+        EXPECT_EQ (b.getRating (name), 1);
+        EXPECT_EQ (fileBytes (file), "Ivory Console\t+1\r\n");
+        for (auto* instance : { &a, &b })
+        {
+            instance->load();
+            EXPECT_EQ (instance->getRating (name), 1);
+        }
+
+        b.setRating (name, unstar);
+        EXPECT_EQ (b.getRating (name), 0);
+        EXPECT_EQ (fileBytes (file), "");
+    }
+
+    // Each lays only its own name over the file: a rating B has not seen stays.
+    file.deleteFile();
+    PresetRatings a (file), b (file);
+    a.setRating ("X", 2);
+    b.setRating ("Y", 1);
+    EXPECT_EQ (fileBytes (file), "X\t-1\r\nY\t+1\r\n");
+    EXPECT_EQ (b.getRating ("X"), 2);
+}
+
 // Another instance holding the file past the lock's wait: the rating was kept, then dropped when
-// the next rating read the file again.
+// the next rating read the file again, or else written again over that instance's later change.
 TEST_F (RatingsFixture, RatingsKeptWhileAnotherInstanceHoldsTheFileAreWrittenLater)
 {
     writeFile ("Pad\t+1\r\n");
@@ -216,6 +253,17 @@ TEST_F (RatingsFixture, RatingsKeptWhileAnotherInstanceHoldsTheFileAreWrittenLat
     const std::map<juce::String, int> expected { { "X", 1 }, { "Y", 1 }, { "Other", 2 }, { "Pad", 0 } };
     for (const auto& [name, rating] : expected)
         EXPECT_EQ (ratings.getRating (name), rating) << name;
+
+    // Written once: what another instance then makes of a kept name stands at the next write here.
+    {
+        PresetRatings other (file);
+        other.setRating ("X", 2);
+        other.setRating ("Pad", 1);
+    }
+    ratings.setRating ("W", 1);
+    EXPECT_EQ (fileBytes (file), "Other\t-1\r\nX\t-1\r\nY\t+1\r\nPad\t+1\r\nW\t+1\r\n");
+    EXPECT_EQ (ratings.getRating ("X"), 2);
+    EXPECT_EQ (ratings.getRating ("Pad"), 1);
 
     // One still kept when its instance ends is written then (the other instance lets go first).
     {
