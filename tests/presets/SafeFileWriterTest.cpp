@@ -410,30 +410,66 @@ TEST (SafeFileWriter, TemporaryFilesOfACutOffSaveAreNeverListedAndGoOnceStale)
         EXPECT_TRUE (file.exists()) << file.getFileName();
 }
 
+// What a save killed right before its rename leaves is the preset under a temporary name; the
+// next scan lists the old one alone, and the one after the leftover is stale removes it, however
+// far its copy of a long name was cut.
 TEST (SafeFileWriter, ASaveKilledBeforeItsRenameLeavesOnePresetOfItsName)
 {
-    TemporaryFolder temporary;
-    const auto folder = temporary.root.getChildFile ("User");
-    ASSERT_TRUE (UserPresetLibrary (folder).save ("Keep", presetValues (0)));
-    const auto old = fileBytes (folder.getChildFile ("Keep.marivelt"));
-    const auto values = presetValues (1);
-
-    const auto child = fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
+    const juce::String names[] { "Keep", juce::String::repeatedString (juce::String::charToString (0x97f3), 96) };
+    for (const auto& name : names)
     {
-        UserPresetLibrary library (folder);
-        dieAtTheNextRename();
-        library.save ("Keep", values);
-        _exit (0);
-    }
-    int status = 0;
-    ASSERT_EQ (waitpid (child, &status, 0), child);
-    ASSERT_TRUE (WIFSIGNALED (status)) << "the save was not cut off at its rename";
-    ASSERT_GT (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "it left its temporary file";
+        TemporaryFolder temporary;
+        const auto folder = temporary.root.getChildFile ("User");
+        ASSERT_TRUE (UserPresetLibrary (folder).save (name, presetValues (0)));
+        const auto target = folder.findChildFiles (juce::File::findFiles, false, "*").getFirst();
+        const auto old = fileBytes (target);
+        const auto values = presetValues (1);
 
-    const UserPresetLibrary restarted (folder);
-    ASSERT_EQ (restarted.presets.size(), 1u);
-    EXPECT_EQ (restarted.presets.front().name, "Keep");
-    EXPECT_EQ (fileBytes (folder.getChildFile ("Keep.marivelt")), old);
+        const auto child = fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            UserPresetLibrary library (folder);
+            dieAtTheNextRename();
+            library.save (name, values);
+            _exit (0);
+        }
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFSIGNALED (status)) << name << ": the save was not cut off at its rename";
+        const auto leftovers = folder.findChildFiles (juce::File::findFiles, false, "*" + juce::String (SafeFileWriter::temporarySuffix));
+        ASSERT_EQ (leftovers.size(), 1) << name << ": it left its temporary file";
+
+        const UserPresetLibrary restarted (folder);
+        ASSERT_EQ (restarted.presets.size(), 1u) << name;
+        EXPECT_EQ (restarted.presets.front().name, name);
+        EXPECT_EQ (fileBytes (target), old) << name;
+
+        ASSERT_TRUE (leftovers.getFirst().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2)));
+        const UserPresetLibrary later (folder);
+        EXPECT_EQ (entriesOf (folder), std::set<juce::String> { target.getFileName() }) << name << ": the stale leftover is gone";
+    }
+}
+
+// The longest file name is written through a temporary name of its own that the file system
+// holds too, whatever the script: such a name (a state file's, chosen by the user) failed.
+TEST (SafeFileWriter, ATargetOfTheLongestNameIsWrittenInAnyScript)
+{
+    const auto repeated = [] (juce::juce_wchar character, int count)
+    { return juce::String::repeatedString (juce::String::charToString (character), count); };
+    const juce::String names[] { repeated ('a', 255), repeated (0x97f3, 85), "a" + repeated (0x1f3b9, 63) + "bc",
+                                 repeated (0xe9, 127) + "a" };
+
+    for (const auto& name : names)
+    {
+        ASSERT_EQ (name.getNumBytesAsUTF8(), 255u);
+        TemporaryFolder temporary;
+        const auto target = temporary.root.getChildFile (name);
+
+        const auto result = SafeFileWriter::write (target, "new", 3);
+
+        EXPECT_TRUE (result.wasOk()) << name << ": " << result.getErrorMessage();
+        EXPECT_EQ (fileBytes (target), "new") << name;
+        EXPECT_EQ (entriesOf (temporary.root), std::set<juce::String> { name }) << name << ": no temporary file is left";
+    }
 }
