@@ -113,9 +113,10 @@ bool isRegularFile (const fs::path& path)
     return lstat (path.c_str(), &status) == 0 && S_ISREG (status.st_mode);
 }
 
-// Puts the written temporary file in the target's place, the target being a regular file or
-// missing when it was checked. The target is swapped out rather than renamed over, so that
-// anything else that took its place since is put back, not destroyed.
+} // namespace
+
+// The target is swapped out rather than renamed over, so that anything else that took its place
+// since is put back, not destroyed.
 juce::Result moveIntoPlace (const fs::path& temporary, const fs::path& target)
 {
     if (renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
@@ -148,7 +149,6 @@ juce::Result moveIntoPlace (const fs::path& temporary, const fs::path& target)
         unlink (temporary.c_str());
     return result;
 }
-} // namespace
 
 std::string startWithin (const std::string& utf8, size_t maxBytes)
 {

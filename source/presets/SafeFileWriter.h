@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <filesystem>
 #include <string>
 
 // Every file of the user's (presets, ratings, state files, the standalone program's settings) is
@@ -36,6 +37,10 @@ std::string startWithin (const std::string& utf8, size_t maxBytes);
 // Ok when every byte reached the target; otherwise a failure saying why, and the target unchanged.
 juce::Result write (const juce::File& target, const void* data, size_t size);
 juce::Result write (const juce::File& target, const juce::MemoryOutputStream& bytes);
+
+// Puts a written file in the target's place, the target having been checked to be a regular file
+// or missing: anything else that took the target's place since stays, and the written file goes.
+juce::Result moveIntoPlace (const std::filesystem::path& written, const std::filesystem::path& target);
 
 // Removes this writer's temporary files in the folder that are too old to belong to a save still
 // running (in this or another instance); never any other file.

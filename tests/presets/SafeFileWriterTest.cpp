@@ -220,6 +220,47 @@ void makeLink (const juce::File& link, const char* linked)
 {
     ASSERT_EQ (symlink (linked, link.getFullPathName().toRawUTF8()), 0);
 }
+
+// What may stand at a target's place.
+struct TargetKind
+{
+    const char* what;
+    std::function<void (const juce::File& folder, const juce::File& target)> make;
+    const char* written; // the file that takes the bytes of a save, in the folder; none for a refused save
+};
+
+const std::vector<TargetKind>& targetKinds()
+{
+    static const std::vector<TargetKind> kinds {
+        { "nothing", [] (const juce::File&, const juce::File&) {}, "Target" },
+        { "a regular file", [] (const juce::File&, const juce::File& target) { ASSERT_TRUE (target.replaceWithText ("old")); }, "Target" },
+        { "a link to a regular file",
+          [] (const juce::File& folder, const juce::File& target)
+          {
+              ASSERT_TRUE (folder.getChildFile ("Real").replaceWithText ("old"));
+              makeLink (target, "Real");
+          },
+          "Real" },
+        { "a link to nothing", [] (const juce::File&, const juce::File& target) { makeLink (target, "Missing"); }, "Missing" },
+        { "a FIFO", [] (const juce::File&, const juce::File& target) { makeFifo (target); }, nullptr },
+        { "a link to a link to a FIFO",
+          [] (const juce::File& folder, const juce::File& target)
+          {
+              makeFifo (folder.getChildFile ("Pipe"));
+              makeLink (folder.getChildFile ("Hop"), "Pipe");
+              makeLink (target, "Hop");
+          },
+          nullptr },
+        { "a folder",
+          [] (const juce::File&, const juce::File& target)
+          {
+              ASSERT_TRUE (target.createDirectory());
+              ASSERT_TRUE (target.getChildFile ("Inside").replaceWithText ("kept"));
+          },
+          nullptr },
+    };
+    return kinds;
+}
 } // namespace
 
 TEST (SafeFileWriter, AWriteCutShortLeavesTheOldFileWholeAndReportsTheFailure)
@@ -286,42 +327,7 @@ TEST (SafeFileWriter, ALinkedFileIsWrittenThroughAndStaysLinked)
 // root, a link to /dev/null replaced /dev/null. (No test comes near the real one.)
 TEST (SafeFileWriter, OnlyARegularFileIsReplacedAndAnythingElseStaysAsItWas)
 {
-    struct Kind
-    {
-        const char* what;
-        std::function<void (const juce::File& folder, const juce::File& target)> make;
-        const char* written; // the file that takes the bytes, in the folder; none for a refused save
-    };
-    const Kind kinds[] {
-        { "nothing", [] (const juce::File&, const juce::File&) {}, "Target" },
-        { "a regular file", [] (const juce::File&, const juce::File& target) { ASSERT_TRUE (target.replaceWithText ("old")); }, "Target" },
-        { "a link to a regular file",
-          [] (const juce::File& folder, const juce::File& target)
-          {
-              ASSERT_TRUE (folder.getChildFile ("Real").replaceWithText ("old"));
-              makeLink (target, "Real");
-          },
-          "Real" },
-        { "a link to nothing", [] (const juce::File&, const juce::File& target) { makeLink (target, "Missing"); }, "Missing" },
-        { "a FIFO", [] (const juce::File&, const juce::File& target) { makeFifo (target); }, nullptr },
-        { "a link to a link to a FIFO",
-          [] (const juce::File& folder, const juce::File& target)
-          {
-              makeFifo (folder.getChildFile ("Pipe"));
-              makeLink (folder.getChildFile ("Hop"), "Pipe");
-              makeLink (target, "Hop");
-          },
-          nullptr },
-        { "a folder",
-          [] (const juce::File&, const juce::File& target)
-          {
-              ASSERT_TRUE (target.createDirectory());
-              ASSERT_TRUE (target.getChildFile ("Inside").replaceWithText ("kept"));
-          },
-          nullptr },
-    };
-
-    for (const auto& kind : kinds)
+    for (const auto& kind : targetKinds())
     {
         TemporaryFolder temporary;
         const auto target = temporary.root.getChildFile ("Target");
@@ -471,5 +477,34 @@ TEST (SafeFileWriter, ATargetOfTheLongestNameIsWrittenInAnyScript)
         EXPECT_TRUE (result.wasOk()) << name << ": " << result.getErrorMessage();
         EXPECT_EQ (fileBytes (target), "new") << name;
         EXPECT_EQ (entriesOf (temporary.root), std::set<juce::String> { name }) << name << ": no temporary file is left";
+    }
+}
+
+// What takes the target's place after the check, between the temporary file's writing and its
+// move, stays as it is: the move swaps and swaps back, where a rename would destroy it.
+TEST (SafeFileWriter, TheMoveReplacesOnlyARegularFileAndAnythingElseStaysAsItWas)
+{
+    for (const auto& kind : targetKinds())
+    {
+        TemporaryFolder temporary;
+        const auto target = temporary.root.getChildFile ("Target");
+        kind.make (temporary.root, target);
+        struct stat status {};
+        const bool replaced = lstat (target.getFullPathName().toRawUTF8(), &status) != 0 || S_ISREG (status.st_mode);
+        auto before = snapshotOf (temporary.root);
+        const auto written = temporary.root.getChildFile (".Target.0123456789abcdef.marivelt-saving");
+        ASSERT_TRUE (written.replaceWithText ("new"));
+
+        const auto result = SafeFileWriter::moveIntoPlace (written.getFullPathName().toStdString(), target.getFullPathName().toStdString());
+
+        EXPECT_EQ (result.wasOk(), replaced) << kind.what << ": " << result.getErrorMessage();
+        auto after = snapshotOf (temporary.root);
+        if (replaced)
+        {
+            EXPECT_EQ (fileBytes (target), "new") << kind.what;
+            before.erase ("Target");
+            after.erase ("Target");
+        }
+        EXPECT_EQ (after, before) << kind.what << ": all else stays as it was, and the written file is gone";
     }
 }
