@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,10 @@ namespace fs = std::filesystem;
 constexpr std::time_t staleAfterSeconds = 60 * 60;
 // As the kernel's own limit on links followed in one path.
 constexpr int maximumLinkHops = 40;
+// The random part of a temporary file's name, always as long, and what its name leaves for its
+// copy of the target's beside that, the two dots and the suffix.
+constexpr int randomDigits = 16;
+constexpr size_t roomForName = maxFileNameBytes - randomDigits - 2 - std::string_view (temporarySuffix).size();
 
 juce::Result failure (const juce::String& what, int error)
 {
@@ -108,9 +113,10 @@ bool isRegularFile (const fs::path& path)
     return lstat (path.c_str(), &status) == 0 && S_ISREG (status.st_mode);
 }
 
-// Puts the written temporary file in the target's place, the target being a regular file or
-// missing when it was checked. The target is swapped out rather than renamed over, so that
-// anything else that took its place since is put back, not destroyed.
+} // namespace
+
+// The target is swapped out rather than renamed over, so that anything else that took its place
+// since is put back, not destroyed.
 juce::Result moveIntoPlace (const fs::path& temporary, const fs::path& target)
 {
     if (renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
@@ -143,7 +149,21 @@ juce::Result moveIntoPlace (const fs::path& temporary, const fs::path& target)
         unlink (temporary.c_str());
     return result;
 }
-} // namespace
+
+std::string startWithin (const std::string& utf8, size_t maxBytes)
+{
+    if (utf8.size() <= maxBytes)
+        return utf8;
+
+    // Steps back over continuation bytes to the start of the character that would be cut; bytes
+    // that are no UTF-8 are cut anywhere.
+    auto end = maxBytes;
+    for (int step = 0; step < 3 && end > 0 && (static_cast<unsigned char> (utf8[end]) & 0xc0) == 0x80; ++step)
+        --end;
+    if ((static_cast<unsigned char> (utf8[end]) & 0xc0) == 0x80)
+        end = maxBytes;
+    return utf8.substr (0, end);
+}
 
 juce::Result write (const juce::File& target, const void* data, size_t size)
 {
@@ -160,9 +180,8 @@ juce::Result write (const juce::File& target, const void* data, size_t size)
     if (exists && ! S_ISREG (existing.st_mode))
         return notRegularFile();
 
-    const auto name = path->filename().string();
-
-    const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).toStdString();
+    const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', randomDigits).toStdString();
+    const auto name = startWithin (path->filename().string(), roomForName);
     const auto temporary = path->parent_path() / ("." + name + "." + random + temporarySuffix);
 
     const int descriptor = open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -5,12 +5,14 @@
 #include "FactoryBank.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <ranges>
 
 namespace
 {
 constexpr int maxFileNameLength = 96;
+constexpr const char* fileExtension = ".marivelt";
 // A preset file is about 6 KB; anything far larger is no preset.
 constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 // Names beyond those our files use that one scan lets through, from all its files: a file of
@@ -142,7 +144,10 @@ bool UserPresetLibrary::containsLineOrFieldBreak (const juce::String& name)
 
 juce::String UserPresetLibrary::fileNameFor (const juce::String& name)
 {
-    return juce::File::createLegalFileName (name.trim()).substring (0, maxFileNameLength);
+    const auto legal = juce::File::createLegalFileName (name.trim()).substring (0, maxFileNameLength);
+    // 96 characters may take 384 bytes, more than any Linux file system holds in one name.
+    const auto fitting = SafeFileWriter::startWithin (legal.toStdString(), SafeFileWriter::maxFileNameBytes - std::strlen (fileExtension));
+    return juce::String::fromUTF8 (fitting.data(), static_cast<int> (fitting.size()));
 }
 
 std::optional<juce::File> UserPresetLibrary::fileFor (const juce::String& name) const
@@ -152,7 +157,7 @@ std::optional<juce::File> UserPresetLibrary::fileFor (const juce::String& name) 
         return std::nullopt;
 
     // Joined by hand: getChildFile reads a leading "~" as the home folder.
-    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName + ".marivelt");
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName + fileExtension);
 }
 
 bool UserPresetLibrary::save (const juce::String& name, const std::vector<float>& values)

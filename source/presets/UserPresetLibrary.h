@@ -35,7 +35,9 @@ public:
     // Whether a name holds a tab or a line break, which would corrupt the ratings file.
     static bool containsLineOrFieldBreak (const juce::String& name);
 
-    // File name without extension that a preset name maps to.
+    // File name without extension that a preset name maps to: at most 96 characters, fewer where
+    // they would make a file name of more bytes than the file system holds. Names that differ
+    // only past that share the file.
     static juce::String fileNameFor (const juce::String& name);
 
     juce::File getFolder() const { return folder; }

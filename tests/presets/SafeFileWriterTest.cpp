@@ -220,6 +220,47 @@ void makeLink (const juce::File& link, const char* linked)
 {
     ASSERT_EQ (symlink (linked, link.getFullPathName().toRawUTF8()), 0);
 }
+
+// What may stand at a target's place.
+struct TargetKind
+{
+    const char* what;
+    std::function<void (const juce::File& folder, const juce::File& target)> make;
+    const char* written; // the file that takes the bytes of a save, in the folder; none for a refused save
+};
+
+const std::vector<TargetKind>& targetKinds()
+{
+    static const std::vector<TargetKind> kinds {
+        { "nothing", [] (const juce::File&, const juce::File&) {}, "Target" },
+        { "a regular file", [] (const juce::File&, const juce::File& target) { ASSERT_TRUE (target.replaceWithText ("old")); }, "Target" },
+        { "a link to a regular file",
+          [] (const juce::File& folder, const juce::File& target)
+          {
+              ASSERT_TRUE (folder.getChildFile ("Real").replaceWithText ("old"));
+              makeLink (target, "Real");
+          },
+          "Real" },
+        { "a link to nothing", [] (const juce::File&, const juce::File& target) { makeLink (target, "Missing"); }, "Missing" },
+        { "a FIFO", [] (const juce::File&, const juce::File& target) { makeFifo (target); }, nullptr },
+        { "a link to a link to a FIFO",
+          [] (const juce::File& folder, const juce::File& target)
+          {
+              makeFifo (folder.getChildFile ("Pipe"));
+              makeLink (folder.getChildFile ("Hop"), "Pipe");
+              makeLink (target, "Hop");
+          },
+          nullptr },
+        { "a folder",
+          [] (const juce::File&, const juce::File& target)
+          {
+              ASSERT_TRUE (target.createDirectory());
+              ASSERT_TRUE (target.getChildFile ("Inside").replaceWithText ("kept"));
+          },
+          nullptr },
+    };
+    return kinds;
+}
 } // namespace
 
 TEST (SafeFileWriter, AWriteCutShortLeavesTheOldFileWholeAndReportsTheFailure)
@@ -286,42 +327,7 @@ TEST (SafeFileWriter, ALinkedFileIsWrittenThroughAndStaysLinked)
 // root, a link to /dev/null replaced /dev/null. (No test comes near the real one.)
 TEST (SafeFileWriter, OnlyARegularFileIsReplacedAndAnythingElseStaysAsItWas)
 {
-    struct Kind
-    {
-        const char* what;
-        std::function<void (const juce::File& folder, const juce::File& target)> make;
-        const char* written; // the file that takes the bytes, in the folder; none for a refused save
-    };
-    const Kind kinds[] {
-        { "nothing", [] (const juce::File&, const juce::File&) {}, "Target" },
-        { "a regular file", [] (const juce::File&, const juce::File& target) { ASSERT_TRUE (target.replaceWithText ("old")); }, "Target" },
-        { "a link to a regular file",
-          [] (const juce::File& folder, const juce::File& target)
-          {
-              ASSERT_TRUE (folder.getChildFile ("Real").replaceWithText ("old"));
-              makeLink (target, "Real");
-          },
-          "Real" },
-        { "a link to nothing", [] (const juce::File&, const juce::File& target) { makeLink (target, "Missing"); }, "Missing" },
-        { "a FIFO", [] (const juce::File&, const juce::File& target) { makeFifo (target); }, nullptr },
-        { "a link to a link to a FIFO",
-          [] (const juce::File& folder, const juce::File& target)
-          {
-              makeFifo (folder.getChildFile ("Pipe"));
-              makeLink (folder.getChildFile ("Hop"), "Pipe");
-              makeLink (target, "Hop");
-          },
-          nullptr },
-        { "a folder",
-          [] (const juce::File&, const juce::File& target)
-          {
-              ASSERT_TRUE (target.createDirectory());
-              ASSERT_TRUE (target.getChildFile ("Inside").replaceWithText ("kept"));
-          },
-          nullptr },
-    };
-
-    for (const auto& kind : kinds)
+    for (const auto& kind : targetKinds())
     {
         TemporaryFolder temporary;
         const auto target = temporary.root.getChildFile ("Target");
@@ -410,30 +416,95 @@ TEST (SafeFileWriter, TemporaryFilesOfACutOffSaveAreNeverListedAndGoOnceStale)
         EXPECT_TRUE (file.exists()) << file.getFileName();
 }
 
+// What a save killed right before its rename leaves is the preset under a temporary name; the
+// next scan lists the old one alone, and the one after the leftover is stale removes it, however
+// far its copy of a long name was cut.
 TEST (SafeFileWriter, ASaveKilledBeforeItsRenameLeavesOnePresetOfItsName)
 {
-    TemporaryFolder temporary;
-    const auto folder = temporary.root.getChildFile ("User");
-    ASSERT_TRUE (UserPresetLibrary (folder).save ("Keep", presetValues (0)));
-    const auto old = fileBytes (folder.getChildFile ("Keep.marivelt"));
-    const auto values = presetValues (1);
-
-    const auto child = fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
+    const juce::String names[] { "Keep", juce::String::repeatedString (juce::String::charToString (0x97f3), 96) };
+    for (const auto& name : names)
     {
-        UserPresetLibrary library (folder);
-        dieAtTheNextRename();
-        library.save ("Keep", values);
-        _exit (0);
-    }
-    int status = 0;
-    ASSERT_EQ (waitpid (child, &status, 0), child);
-    ASSERT_TRUE (WIFSIGNALED (status)) << "the save was not cut off at its rename";
-    ASSERT_GT (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "it left its temporary file";
+        TemporaryFolder temporary;
+        const auto folder = temporary.root.getChildFile ("User");
+        ASSERT_TRUE (UserPresetLibrary (folder).save (name, presetValues (0)));
+        const auto target = folder.findChildFiles (juce::File::findFiles, false, "*").getFirst();
+        const auto old = fileBytes (target);
+        const auto values = presetValues (1);
 
-    const UserPresetLibrary restarted (folder);
-    ASSERT_EQ (restarted.presets.size(), 1u);
-    EXPECT_EQ (restarted.presets.front().name, "Keep");
-    EXPECT_EQ (fileBytes (folder.getChildFile ("Keep.marivelt")), old);
+        const auto child = fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            UserPresetLibrary library (folder);
+            dieAtTheNextRename();
+            library.save (name, values);
+            _exit (0);
+        }
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFSIGNALED (status)) << name << ": the save was not cut off at its rename";
+        const auto leftovers = folder.findChildFiles (juce::File::findFiles, false, "*" + juce::String (SafeFileWriter::temporarySuffix));
+        ASSERT_EQ (leftovers.size(), 1) << name << ": it left its temporary file";
+
+        const UserPresetLibrary restarted (folder);
+        ASSERT_EQ (restarted.presets.size(), 1u) << name;
+        EXPECT_EQ (restarted.presets.front().name, name);
+        EXPECT_EQ (fileBytes (target), old) << name;
+
+        ASSERT_TRUE (leftovers.getFirst().setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2)));
+        const UserPresetLibrary later (folder);
+        EXPECT_EQ (entriesOf (folder), std::set<juce::String> { target.getFileName() }) << name << ": the stale leftover is gone";
+    }
+}
+
+// The longest file name is written through a temporary name of its own that the file system
+// holds too, whatever the script: such a name (a state file's, chosen by the user) failed.
+TEST (SafeFileWriter, ATargetOfTheLongestNameIsWrittenInAnyScript)
+{
+    const auto repeated = [] (juce::juce_wchar character, int count)
+    { return juce::String::repeatedString (juce::String::charToString (character), count); };
+    const juce::String names[] { repeated ('a', 255), repeated (0x97f3, 85), "a" + repeated (0x1f3b9, 63) + "bc",
+                                 repeated (0xe9, 127) + "a" };
+
+    for (const auto& name : names)
+    {
+        ASSERT_EQ (name.getNumBytesAsUTF8(), 255u);
+        TemporaryFolder temporary;
+        const auto target = temporary.root.getChildFile (name);
+
+        const auto result = SafeFileWriter::write (target, "new", 3);
+
+        EXPECT_TRUE (result.wasOk()) << name << ": " << result.getErrorMessage();
+        EXPECT_EQ (fileBytes (target), "new") << name;
+        EXPECT_EQ (entriesOf (temporary.root), std::set<juce::String> { name }) << name << ": no temporary file is left";
+    }
+}
+
+// What takes the target's place after the check, between the temporary file's writing and its
+// move, stays as it is: the move swaps and swaps back, where a rename would destroy it.
+TEST (SafeFileWriter, TheMoveReplacesOnlyARegularFileAndAnythingElseStaysAsItWas)
+{
+    for (const auto& kind : targetKinds())
+    {
+        TemporaryFolder temporary;
+        const auto target = temporary.root.getChildFile ("Target");
+        kind.make (temporary.root, target);
+        struct stat status {};
+        const bool replaced = lstat (target.getFullPathName().toRawUTF8(), &status) != 0 || S_ISREG (status.st_mode);
+        auto before = snapshotOf (temporary.root);
+        const auto written = temporary.root.getChildFile (".Target.0123456789abcdef.marivelt-saving");
+        ASSERT_TRUE (written.replaceWithText ("new"));
+
+        const auto result = SafeFileWriter::moveIntoPlace (written.getFullPathName().toStdString(), target.getFullPathName().toStdString());
+
+        EXPECT_EQ (result.wasOk(), replaced) << kind.what << ": " << result.getErrorMessage();
+        auto after = snapshotOf (temporary.root);
+        if (replaced)
+        {
+            EXPECT_EQ (fileBytes (target), "new") << kind.what;
+            before.erase ("Target");
+            after.erase ("Target");
+        }
+        EXPECT_EQ (after, before) << kind.what << ": all else stays as it was, and the written file is gone";
+    }
 }

@@ -4,6 +4,7 @@
 #include "PresetValues.h"
 #include "support/HostileXml.h"
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -123,6 +124,55 @@ TEST_F (LibraryFixture, SaveMapsNamesToFileNamesAndKeepsTheFullName)
         EXPECT_TRUE (library.presets.empty());
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << c.name;
     }
+}
+
+// A name's file and the hidden file it is written through fit the file system's 255 bytes in any
+// script: 71 CJK characters failed at the temporary file, 96 of them at the file itself.
+TEST_F (LibraryFixture, NamesInAnyScriptSaveAndListAfterARestart)
+{
+    const auto repeated = [] (juce::juce_wchar character, int count)
+    { return juce::String::repeatedString (juce::String::charToString (character), count); };
+
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        int charactersInFileName;
+    };
+    const Case cases[] {
+        { "71 CJK characters", repeated (0x6f22, 71), 71 },
+        { "80 CJK characters", repeated (0x5b57, 80), 80 },
+        { "96 CJK characters", repeated (0x97f3, 96), 82 },
+        { "55 emoji", repeated (0x1f3b9, 55), 55 },
+        { "96 emoji", repeated (0x1f3b5, 96), 61 },
+        { "96 accented Latin letters", repeated (0xe9, 96), 96 },
+        { "a cut inside a character", "ab" + repeated (0x9375, 94), 83 },
+    };
+
+    std::set<juce::String> expectedFiles;
+    {
+        UserPresetLibrary library (folder);
+        for (const auto& c : cases)
+        {
+            EXPECT_TRUE (library.save (c.name, defaultValues())) << c.what;
+            const auto fileName = c.name.substring (0, c.charactersInFileName) + ".marivelt";
+            EXPECT_LE (fileName.getNumBytesAsUTF8(), 255u) << c.what;
+            expectedFiles.insert (fileName);
+        }
+
+        // A name that shares the cut file with a saved one is refused, as past 96 characters.
+        EXPECT_FALSE (library.save (repeated (0x97f3, 90), defaultValues()));
+    }
+
+    const UserPresetLibrary restarted (folder);
+    for (const auto& c : cases)
+        EXPECT_NE (findListed (restarted, c.name), nullptr) << c.what << ": listed under its whole name";
+    EXPECT_EQ (restarted.presets.size(), std::size (cases));
+
+    std::set<juce::String> files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        files.insert (file.getFileName());
+    EXPECT_EQ (files, expectedFiles) << "each file named as cut, and no temporary file left";
 }
 
 TEST_F (LibraryFixture, RefusedNamesWriteNothing)
