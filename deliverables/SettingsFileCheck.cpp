@@ -1,6 +1,7 @@
 #include "SettingsFileCheck.h"
 #include "presets/UntrustedXml.h"
 #include "presets/UserPresetLibrary.h"
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -87,8 +88,26 @@ juce::String findFault (const juce::File& settingsFile)
     return findValueFault (*root);
 }
 
+bool isNoRegularFile (const juce::File& settingsFile)
+{
+    const std::filesystem::path path (settingsFile.getFullPathName().toStdString());
+    std::error_code error;
+    if (! std::filesystem::exists (std::filesystem::symlink_status (path, error)))
+        return false;
+    // Follows the links: a loop of links or a path that cannot be looked at counts as no file.
+    const auto type = std::filesystem::status (path, error).type();
+    return type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found;
+}
+
 bool setAsideIfFaulty (const juce::File& settingsFile)
 {
+    if (isNoRegularFile (settingsFile))
+    {
+        std::cerr << "The settings file " << settingsFile.getFullPathName()
+                  << " is no regular file; starting on defaults without reading it, and leaving it as it is." << std::endl;
+        return true;
+    }
+
     const auto fault = findFault (settingsFile);
     if (fault.isEmpty())
         return true;

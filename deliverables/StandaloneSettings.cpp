@@ -1,6 +1,7 @@
 #include "StandaloneSettings.h"
 #include "presets/SafeFileWriter.h"
 #include "presets/UntrustedXml.h"
+#include <filesystem>
 #include <iostream>
 
 namespace
@@ -12,10 +13,15 @@ constexpr int writeDelayMs = 3000;
 StandaloneSettings::StandaloneSettings (const juce::File& fileToUse)
     : file (fileToUse)
 {
-    juce::PropertiesFile::Options options;
-    options.doNotSave = true;
-    juce::PropertiesFile reader (file, options);
-    getAllProperties().addArray (reader.getAllProperties());
+    // PropertiesFile would open anything at the path, and wait for ever on a FIFO.
+    std::error_code error;
+    if (std::filesystem::is_regular_file (std::filesystem::path (file.getFullPathName().toStdString()), error))
+    {
+        juce::PropertiesFile::Options options;
+        options.doNotSave = true;
+        juce::PropertiesFile reader (file, options);
+        getAllProperties().addArray (reader.getAllProperties());
+    }
     SafeFileWriter::removeStaleTemporaryFiles (file.getParentDirectory());
 }
 

@@ -10,7 +10,8 @@
 class StandaloneSettings : public juce::PropertySet, private juce::Timer
 {
 public:
-    // Reads the file at once; a missing or unreadable file reads as no settings.
+    // Reads the file at once; a missing or unreadable file reads as no settings, and anything but a
+    // regular file (a FIFO, a folder, a link to /dev/null) is not opened at all.
     explicit StandaloneSettings (const juce::File& file);
     ~StandaloneSettings() override;
 

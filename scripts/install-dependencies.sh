@@ -33,17 +33,46 @@ elif ! command -v npm > /dev/null; then
     fi
 fi
 
+# Says every 30 s how far the install logged in $1 has come, until its input ends: apt's own
+# output goes to the log, and a first install on a machine with busy cores takes a quarter of an hour.
+report_progress() {
+    local log="$1" started=$SECONDS
+    while true; do
+        read -r -t 30 && continue
+        [ $? -gt 128 ] || return 0
+        awk -v elapsed=$((SECONDS - started)) '
+            /newly installed/ { total = $1 + $3; installing = 1 }
+            installing && /^Get:/ { fetched++ }
+            /^Unpacking / { unpacked++ }
+            /^Setting up / { set_up++ }
+            END {
+                printf "  %d:%02d ", elapsed / 60, elapsed % 60
+                if (! installing)
+                    print "updating the package lists"
+                else
+                    printf "%d packages to install: %d fetched, %d unpacked, %d set up\n", total, fetched, unpacked, set_up
+            }' "$log"
+    done
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     # apt's -qq does not quiet dpkg: thousands of lines on a new machine go to a log instead.
     log="$(mktemp "${TMPDIR:-/tmp}/marivelt-install.XXXXXX.log")"
     echo "installing with their dependencies: ${missing[*]}"
-    echo "  (a first install takes several minutes; the package manager's output goes to $log)"
+    echo "  (a first install takes several minutes, its progress shown every 30 s; the package manager's output goes to $log)"
+    # The reporter ends when this end of its pipe closes: here once apt has ended, or with this script.
+    exec {progress}> >(report_progress "$log")
+    reporter=$!
+    status=0
     # Another install may hold the package manager's lock: wait for it.
-    if ! { $sudo apt-get -o DPkg::Lock::Timeout=600 update &&
-           DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"; } \
-         > "$log" 2>&1; then
+    { $sudo apt-get -o DPkg::Lock::Timeout=600 update &&
+      DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"; } \
+        {progress}>&- > "$log" 2>&1 || status=$?
+    exec {progress}>&-
+    wait "$reporter" || true
+    if [ "$status" -ne 0 ]; then
         echo "the install failed; the end of $log:" >&2
         tail -n 30 "$log" >&2
         exit 1

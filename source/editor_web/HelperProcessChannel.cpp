@@ -22,6 +22,10 @@ constexpr int gracefulExitMilliseconds = 2500;
 // descriptions) is a small part of this: a page that calls on without reading stops being read
 // once this much waits for it.
 constexpr std::size_t pageReplyLimit = 1 << 20;
+// Only a new editor starts a new helper: a host makes one each time the editor is opened, the
+// standalone program once, and again only when its state is reset.
+constexpr const char* whileGivenUp = "the editor shows its background until a new one is made: in a host, by closing and opening "
+                                     "the editor; in the standalone program, by starting it again (or by its \"Reset to default state\")";
 
 void reap (pid_t process)
 {
@@ -140,12 +144,11 @@ void HelperProcessChannel::helperEnded()
                 onRestarted();
             return;
         }
-        std::fprintf (stderr, "%s ended and could not be started again: the editor shows its background until it is opened again\n", helperName);
+        std::fprintf (stderr, "%s ended and could not be started again: %s\n", helperName, whileGivenUp);
     }
     else
     {
-        std::fprintf (stderr, "%s ended again after %d new starts that linked no page: the editor shows its background until it is opened again\n",
-                      helperName, restarts);
+        std::fprintf (stderr, "%s ended again after %d new starts that linked no page: %s\n", helperName, restarts, whileGivenUp);
     }
     if (onClosed)
         onClosed();

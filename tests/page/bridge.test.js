@@ -407,11 +407,15 @@ const skinOf = (view, selector) => view.page.evaluate((s) => {
 
 test('the vintage knob skin: on face, Advanced and rack knobs, turned by the value, canvases back when it goes', async (t) => {
   // The bridge brings the skin in after this file, which it fetches once the processor answered: on a
-  // busy machine the rack may be built first. Held until then, the rack is always built first.
-  const rackFirst = (view) => view.page.route('**/labels-complete.json', async (route) => {
-    await view.page.evaluate(() => window.MariveltModulesReady.then(() => true));
-    await route.fallback();
-  });
+  // busy machine the rack may be built first. Held until then, the rack is always built first. Drive's
+  // Mix off the middle, where the skin starts a knob, shows whether the skin takes the rack's value.
+  const rackFirst = async (view) => {
+    await view.harness.setParam('mDriveMix', 0.75);
+    await view.page.route('**/labels-complete.json', async (route) => {
+      await view.page.evaluate(() => window.MariveltModulesReady.then(() => true));
+      await route.fallback();
+    });
+  };
   const { view } = await openEditor(t, { path: 'fixtures/unlocked.html?design=3&knob=vintage', before: rackFirst });
   await view.page.evaluate(() => window.HeritageKnob.ready.catch(() => {}));
   await view.until(() => document.querySelector(`[data-control="Output"] > img.vintage-knob`));
@@ -443,7 +447,13 @@ test('the vintage knob skin: on face, Advanced and rack knobs, turned by the val
   await view.page.click('#advanced [data-page="2"]');
   const rackKnob = '.module-card .module-knob[data-module="Drive"][data-key="Mix"]';
   await view.until((s) => document.querySelector(s), rackKnob);
-  assert.deepEqual((await skinOf(view, rackKnob)).image, image);
+  const rackSkin = await skinOf(view, rackKnob);
+  assert.deepEqual(rackSkin.image, image);
+  // Built before the skin came in, it is turned to its value at once, before the rack sets one.
+  const mix = await view.page.evaluate((s) => Number(document.querySelector(s).getAttribute('aria-valuenow')), rackKnob);
+  assert.equal(mix, 7.5);
+  const rackAngle = Number(/^rotate\((.*)deg\)$/.exec(rackSkin.turn)?.[1]);
+  assert.ok(Math.abs(rackAngle - (-135 + mix * 10 * 2.7)) < 0.01, `turned to ${rackSkin.turn} at Mix ${mix}`);
   const rackTurns = await view.page.evaluate((s) => {
     const knob = document.querySelector(s);
     return [40, 'x', 120].map((value) => { window.HeritageKnob.setValue(knob, value); return knob.querySelector('img.vintage-knob').style.transform; });

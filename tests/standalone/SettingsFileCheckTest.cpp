@@ -1,8 +1,15 @@
 #include "presets/PresetTestFiles.h"
 #include "processor/TolvarinProcessor.h"
 #include "../deliverables/SettingsFileCheck.h"
+#include "../deliverables/StandaloneSettings.h"
 #include "support/HostileXml.h"
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -34,6 +41,31 @@ struct SettingsFolder : ::testing::Test
         settings.setValue ("lastStateFile", lastStateFile);
         ASSERT_TRUE (settings.save());
     }
+};
+
+// What stands at a path, told apart without following or opening it.
+std::string whatStandsAt (const juce::File& file)
+{
+    namespace fs = std::filesystem;
+    const fs::path path (file.getFullPathName().toStdString());
+    std::error_code error;
+    const auto status = fs::symlink_status (path, error);
+    if (fs::is_symlink (status))
+        return "a link to " + fs::read_symlink (path, error).string();
+    return "type " + std::to_string (static_cast<int> (status.type())) + ", " + std::to_string (fs::file_size (path, error)) + " bytes";
+}
+
+// What the program says on std::cerr meanwhile. Unlike gtest's capture of the descriptor, it lets
+// finishesWithin's message of a stall through.
+struct ErrorStreamCapture
+{
+    ErrorStreamCapture() = default;
+    ~ErrorStreamCapture() { std::cerr.rdbuf (kept); }
+    ErrorStreamCapture (const ErrorStreamCapture&) = delete;
+    ErrorStreamCapture& operator= (const ErrorStreamCapture&) = delete;
+
+    std::ostringstream text;
+    std::streambuf* const kept = std::cerr.rdbuf (text.rdbuf());
 };
 
 // A setting's value as it stands in the file.
@@ -138,4 +170,72 @@ TEST_F (SettingsFolder, AFaultyFileIsMovedAsideAndNeverOverAnother)
     const auto good = fileBytes (file);
     EXPECT_TRUE (SettingsFileCheck::setAsideIfFaulty (file));
     EXPECT_EQ (fileBytes (file), good);
+}
+
+// A link to /dev/null is a common way to keep no settings. A path that is no regular file is left as
+// it is: never opened (a FIFO would stall the start), said once, and the save fails on it. A dangling
+// link is a missing file: the save makes the file it names, as for any link.
+TEST_F (SettingsFolder, APathThatIsNoRegularFileIsLeftAsItIs)
+{
+    const auto path = file.getFullPathName().toStdString();
+    const auto named = temporary.root.getChildFile ("elsewhere").getChildFile ("named.settings");
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> make;
+        bool saves;
+    };
+    const Case cases[] {
+        { "a link to /dev/null", [&] { return symlink ("/dev/null", path.c_str()) == 0; }, false },
+        { "a folder", [&] { return file.createDirectory().wasOk() && file.getChildFile ("inside").replaceWithText ("kept"); }, false },
+        { "a FIFO", [&] { return mkfifo (path.c_str(), 0600) == 0; }, false },
+        { "a link to a link to a FIFO", [&] {
+              const auto fifo = temporary.root.getChildFile ("fifo").getFullPathName().toStdString();
+              const auto hop = temporary.root.getChildFile ("hop").getFullPathName().toStdString();
+              return mkfifo (fifo.c_str(), 0600) == 0 && symlink (fifo.c_str(), hop.c_str()) == 0 && symlink (hop.c_str(), path.c_str()) == 0; }, false },
+        { "a dangling link", [&] { return named.getParentDirectory().createDirectory().wasOk()
+                                          && symlink (named.getFullPathName().toRawUTF8(), path.c_str()) == 0; }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (const auto& child : temporary.root.findChildFiles (juce::File::findFilesAndDirectories, false))
+            ASSERT_TRUE (child.deleteRecursively());
+        ASSERT_TRUE (c.make());
+        const auto before = whatStandsAt (file);
+        const auto entries = temporary.root.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+
+        juce::String saidAtStart, saidAtSave;
+        std::unique_ptr<StandaloneSettings> settings;
+        {
+            const ErrorStreamCapture said;
+            EXPECT_TRUE (finishesWithin (std::chrono::seconds (20), [this] { return SettingsFileCheck::setAsideIfFaulty (file); }, c.what));
+            settings = finishesWithin (std::chrono::seconds (20), [this] { return std::make_unique<StandaloneSettings> (file); }, c.what);
+            saidAtStart = said.text.str();
+        }
+        EXPECT_EQ (settings->getAllProperties().size(), 0);
+
+        settings->setValue ("windowX", 40);
+        {
+            const ErrorStreamCapture said;
+            EXPECT_EQ (settings->saveIfNeeded(), c.saves);
+            settings = nullptr;
+            saidAtSave = said.text.str();
+        }
+
+        EXPECT_EQ (whatStandsAt (file), before);
+        if (c.saves)
+        {
+            EXPECT_EQ (saidAtStart, "");
+            EXPECT_EQ (StandaloneSettings (file).getIntValue ("windowX"), 40) << "read back through the link";
+            EXPECT_EQ (SettingsFileCheck::findFault (named), "");
+        }
+        else
+        {
+            EXPECT_EQ (saidAtStart, "The settings file " + file.getFullPathName()
+                                        + " is no regular file; starting on defaults without reading it, and leaving it as it is.\n");
+            EXPECT_TRUE (saidAtSave.contains ("could not be saved (not a regular file)")) << saidAtSave;
+            EXPECT_EQ (temporary.root.getNumberOfChildFiles (juce::File::findFilesAndDirectories), entries) << "nothing set aside or left behind";
+        }
+    }
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The standalone program starts on any settings file. Each file here crashed or stalled it at every
 # start; now one it cannot read safely is moved to a ".bad" file beside it, named on stderr, and the
-# program starts on defaults. A stored state it cannot read is ignored. Needs an X display (the test
+# program starts on defaults. A stored state it cannot read is ignored. A settings path that is no
+# regular file is left as it is. Needs an X display (the test
 # command runs the suite under Xvfb). Usage: starts_on_hostile_settings.sh <program>
 set -u
 program="$1"
@@ -73,4 +74,24 @@ for case in "$home"/cases/*; do
     fi
     python3 "$here/juce_state.py" show "$settings" | grep -q 'preset="27"' || { echo "$name: did not start on defaults" >&2; exit 1; }
     echo "$name: started on defaults"
+done
+
+# A link to /dev/null keeps no settings: such a path, a folder or a FIFO, stays as it is. The program
+# starts on defaults without reading it, says so once, and its save at quit fails on it.
+for kind in link-to-dev-null folder fifo; do
+    rm -rf "$home/.config/"*
+    case $kind in
+        link-to-dev-null) ln -s /dev/null "$settings" ;;
+        folder) mkdir "$settings" ;;
+        fifo) mkfifo "$settings" ;;
+    esac
+    before=$(stat -c '%F %N' "$settings")
+    start_and_quit "$kind"
+    after=$(stat -c '%F %N' "$settings" 2>&1)
+    [ "$after" = "$before" ] || { echo "$kind: the settings path was $before, now $after" >&2; cat "$home/out.log" >&2; exit 1; }
+    [ "$(ls -A "$home/.config")" = "$(basename "$settings")" ] || { echo "$kind: more than the settings path in the folder" >&2; ls -lA "$home/.config" >&2; exit 1; }
+    [ "$(grep -c 'is no regular file; starting on defaults without reading it' "$home/out.log")" = 1 ] \
+        || { echo "$kind: stderr does not say once that the path is left alone" >&2; cat "$home/out.log" >&2; exit 1; }
+    grep -q "could not be saved (not a regular file)" "$home/out.log" || { echo "$kind: stderr does not say the save failed" >&2; cat "$home/out.log" >&2; exit 1; }
+    echo "$kind: left as it is, started on defaults"
 done
