@@ -80,7 +80,7 @@ TEST (Editor, ClosingEndsTheGesturesThePageLeftOpenAndReleasesItsNotes)
 
     subject.editor.reset();
 
-    EXPECT_EQ (host.entries, juce::StringArray ({ "end cutoff", "end mDelayMix" }));
+    EXPECT_EQ (host.entries, HostTraffic ({ "end cutoff", "end mDelayMix" }));
     // The page's note was released: its note-off finds no held note any more and is dropped.
     subject.processor.pushEditorMidi (0x80, 60, 0);
     EXPECT_EQ (subject.processor.editorMidiFifo.getNumReady(), 1);
@@ -115,11 +115,11 @@ TEST (Editor, APageWhoseLinkEndsLetsGoOfItsNotesAndGestures)
     subject.channel->onPageEnded();
     block();
     EXPECT_FALSE (held (60)) << "the dead page's key still sounds";
-    EXPECT_EQ (host.of ("cutoff"), juce::StringArray ({ "begin", "end" }));
+    EXPECT_EQ (host.of ("cutoff"), HostTraffic ({ "begin", "end" }));
 
     subject.call ({ "midi", 0x90, 60, 100 });
     block();
     EXPECT_TRUE (held (60)) << "the new page's key was taken for the dead page's";
     subject.editor.reset();
-    EXPECT_EQ (host.of ("cutoff"), juce::StringArray ({ "begin", "end" })) << "a gesture ended twice";
+    EXPECT_EQ (host.of ("cutoff"), HostTraffic ({ "begin", "end" })) << "a gesture ended twice";
 }
