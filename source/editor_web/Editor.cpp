@@ -9,6 +9,11 @@
 #include "presets/UserPresetLibrary.h"
 #include "processor/TolvarinProcessor.h"
 
+namespace
+{
+constexpr const char* pitchWheelId = "pitchWheel";
+} // namespace
+
 Editor::Editor (TolvarinProcessor& processorToEdit)
     : Editor (processorToEdit, std::make_unique<HelperProcessChannel> (helperQueueLimit()))
 {
@@ -45,14 +50,28 @@ Editor::Editor (TolvarinProcessor& processorToEdit, std::unique_ptr<WebViewChann
 
 Editor::~Editor() { letGoOfPage(); }
 
-// A page that is gone cannot let go of its keys or end its drags: that is done for it.
+// A page that is gone cannot let go of its keys, its wheel or its drags: that is done for it.
 void Editor::letGoOfPage()
 {
     processorRef.releaseEditorNotes();
+    centrePitchWheelThePageLeftBent();
     for (const auto& id : openGestures)
         if (auto* parameter = processorRef.parameters.getParameter (id))
             parameter->endChangeGesture();
     openGestures.clear();
+}
+
+// The pitch wheel is spring-loaded: a hand that lets go of it centres it, and a page that goes has let
+// go. A wheel that the host moved since is the host's, and the mod wheel stays where it was put.
+void Editor::centrePitchWheelThePageLeftBent()
+{
+    if (const auto* wheel = processorRef.parameters.getParameter (pitchWheelId))
+    {
+        const auto centre = wheel->convertTo0to1 (0.0f);
+        if (pitchWheelAsThePageLeftIt == wheel->getValue() && pitchWheelAsThePageLeftIt != centre)
+            setParameter (pitchWheelId, centre);
+    }
+    pitchWheelAsThePageLeftIt.reset();
 }
 
 void Editor::paint (juce::Graphics& g) { g.fillAll (juce::Colour (backgroundColour)); }
@@ -223,6 +242,8 @@ void Editor::setParameter (const juce::String& id, float value)
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
     if (ownGesture)
         parameter->endChangeGesture();
+    if (id == pitchWheelId)
+        pitchWheelAsThePageLeftIt = parameter->getValue();
 }
 
 void Editor::rate (int value, const juce::String& name)

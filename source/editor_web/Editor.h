@@ -43,9 +43,10 @@ public:
 private:
     friend struct EditorInspector;
 
-    // Releases the notes the page holds and ends the gestures it left open: when the page's link ends
-    // and when the editor closes.
+    // Releases the notes the page holds, springs back the pitch wheel it left bent and ends the gestures
+    // it left open: when the page's link ends and when the editor closes.
     void letGoOfPage();
+    void centrePitchWheelThePageLeftBent();
     void setParameter (const juce::String& id, float value);
     void changeGesture (const juce::String& id, bool begin);
     void rate (int value, const juce::String& name);
@@ -58,6 +59,8 @@ private:
     std::unique_ptr<WebView> webView;
     // Parameters whose change gesture the page opened and has not closed.
     std::set<juce::String> openGestures;
+    // What the pitch wheel read just after the page's last write to it; nothing before the page wrote it.
+    std::optional<float> pitchWheelAsThePageLeftIt;
     // The dialog of the last "save" or "load"; replacing it drops the earlier one's callback.
     std::unique_ptr<juce::FileChooser> stateChooser;
 

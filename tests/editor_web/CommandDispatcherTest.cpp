@@ -44,7 +44,7 @@ constexpr double anInfinity = std::numeric_limits<double>::infinity();
 
 void expectUnchanged (const Effects& e)
 {
-    EXPECT_TRUE (e.host.entries.isEmpty()) << e.host.entries.joinIntoString (", ");
+    EXPECT_EQ (e.host.entries, HostTraffic {});
     EXPECT_EQ (e.queued(), 0);
     EXPECT_EQ (e.subject.processor.currentProgram, e.programBefore);
     EXPECT_EQ (e.generationRise(), 0);
@@ -69,14 +69,14 @@ std::function<void (const Effects&)> setsCutoffTo (float expected)
     return [expected] (const Effects& e)
     {
         EXPECT_FLOAT_EQ (e.subject.value ("cutoff"), expected);
-        EXPECT_EQ (e.host.of ("cutoff"), juce::StringArray ({ "begin", "value", "end" }));
+        EXPECT_EQ (e.host.of ("cutoff"), HostTraffic ({ "begin", "value", "end" }));
     };
 }
 
 void queuesOne (const Effects& e)
 {
     EXPECT_EQ (e.queued(), 1);
-    EXPECT_TRUE (e.host.entries.isEmpty());
+    EXPECT_EQ (e.host.entries, HostTraffic {});
 }
 
 std::function<void (const Effects&)> programBecomes (int program)
@@ -138,7 +138,7 @@ TEST (CommandDispatcher, RepliesAndEffectsOfEveryCommand)
         { "set without a value", { "set", "cutoff" }, Reply::plain },
 
         { "begin", { "begin", "cutoff" }, Reply::plain,
-          [] (const Effects& e) { EXPECT_EQ (e.host.entries, juce::StringArray ({ "begin cutoff" })); } },
+          [] (const Effects& e) { EXPECT_EQ (e.host.entries, HostTraffic ({ "begin cutoff" })); } },
         { "begin an unknown id", { "begin", "nope" }, Reply::plain },
         { "end without begin", { "end", "cutoff" }, Reply::plain },
 
@@ -217,8 +217,8 @@ TEST (CommandDispatcher, GesturesBracketDragsAndASetOutsideOneGetsItsOwn)
         subject.call ({ command, "mDelayMix" });
     subject.call ({ "set", "mDelayMix", 0.75 });
 
-    EXPECT_EQ (host.of ("mDelayMix"), juce::StringArray ({ "begin", "value", "end", "begin", "value", "end" }));
-    EXPECT_EQ (host.of ("cutoff"), juce::StringArray ({ "begin", "value", "end" }));
+    EXPECT_EQ (host.of ("mDelayMix"), HostTraffic ({ "begin", "value", "end", "begin", "value", "end" }));
+    EXPECT_EQ (host.of ("cutoff"), HostTraffic ({ "begin", "value", "end" }));
     EXPECT_TRUE (EditorInspector::openGestures (*subject.editor).empty());
 }
 

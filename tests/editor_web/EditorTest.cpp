@@ -80,7 +80,7 @@ TEST (Editor, ClosingEndsTheGesturesThePageLeftOpenAndReleasesItsNotes)
 
     subject.editor.reset();
 
-    EXPECT_EQ (host.entries, juce::StringArray ({ "end cutoff", "end mDelayMix" }));
+    EXPECT_EQ (host.entries, HostTraffic ({ "end cutoff", "end mDelayMix" }));
     // The page's note was released: its note-off finds no held note any more and is dropped.
     subject.processor.pushEditorMidi (0x80, 60, 0);
     EXPECT_EQ (subject.processor.editorMidiFifo.getNumReady(), 1);
@@ -115,11 +115,58 @@ TEST (Editor, APageWhoseLinkEndsLetsGoOfItsNotesAndGestures)
     subject.channel->onPageEnded();
     block();
     EXPECT_FALSE (held (60)) << "the dead page's key still sounds";
-    EXPECT_EQ (host.of ("cutoff"), juce::StringArray ({ "begin", "end" }));
+    EXPECT_EQ (host.of ("cutoff"), HostTraffic ({ "begin", "end" }));
 
     subject.call ({ "midi", 0x90, 60, 100 });
     block();
     EXPECT_TRUE (held (60)) << "the new page's key was taken for the dead page's";
     subject.editor.reset();
-    EXPECT_EQ (host.of ("cutoff"), juce::StringArray ({ "begin", "end" })) << "a gesture ended twice";
+    EXPECT_EQ (host.of ("cutoff"), HostTraffic ({ "begin", "end" })) << "a gesture ended twice";
+}
+
+// The pitch wheel is spring-loaded: a page that goes while it holds the wheel bent has let go of it,
+// whether the editor closes or the page's link ends. A wheel that the host moved since is the host's,
+// and the mod wheel is not spring-loaded.
+TEST (Editor, APageThatGoesLetsItsPitchWheelSpringBack)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (EditorUnderTest&)> beforeThePageGoes;
+        HostTraffic wheelTraffic; // what the host sees of the pitch wheel as the page goes
+        float wheelAfter;         // normalised; 0.5 is the centre
+    };
+    const auto hostAutomates = [] (EditorUnderTest& s) { s.processor.parameters.getParameter ("pitchWheel")->setValue (0.8f); };
+    const std::vector<Case> cases {
+        { "bent by the page", [] (EditorUnderTest& s) { s.call ({ "set", "pitchWheel", 0.99 }); }, { "begin", "value", "end" }, 0.5f },
+        { "bent in a drag the page bracketed", [] (EditorUnderTest& s) { s.call ({ "begin", "pitchWheel" }); s.call ({ "set", "pitchWheel", 0.99 }); }, { "value", "end" }, 0.5f },
+        { "bent, then centred by the page", [] (EditorUnderTest& s) { s.call ({ "set", "pitchWheel", 0.99 }); s.call ({ "set", "pitchWheel", 0.5 }); }, {}, 0.5f },
+        { "bent by the page, then automated by the host", [&] (EditorUnderTest& s) { s.call ({ "set", "pitchWheel", 0.99 }); hostAutomates (s); }, {}, 0.8f },
+        { "automated by the host alone", hostAutomates, {}, 0.8f },
+    };
+
+    for (const bool linkEnds : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (linkEnds ? ", the page's link ended" : ", the editor closed"));
+            EditorUnderTest subject;
+            subject.call ({ "set", "modWheel", 0.7 });
+            c.beforeThePageGoes (subject);
+            HostLog host (subject.processor);
+
+            if (linkEnds)
+                subject.channel->onPageEnded();
+            else
+                subject.editor.reset();
+            EXPECT_EQ (host.of ("pitchWheel"), c.wheelTraffic);
+            EXPECT_NEAR (subject.value ("pitchWheel"), c.wheelAfter, 1.0e-4f);
+            EXPECT_EQ (host.of ("modWheel"), HostTraffic {});
+            EXPECT_NEAR (subject.value ("modWheel"), 0.7f, 1.0e-4f);
+
+            if (linkEnds)
+            {
+                subject.editor.reset();
+                EXPECT_EQ (host.of ("pitchWheel"), c.wheelTraffic) << "closing let go of the wheel a second time";
+            }
+        }
 }

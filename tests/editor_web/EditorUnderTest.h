@@ -4,6 +4,7 @@
 #include "editor_native/MessagePump.h"
 #include "editor_web/Editor.h"
 #include "processor/TolvarinProcessor.h"
+#include <vector>
 
 // Reaches the editor's own state, which only its commands and dialogs change.
 struct EditorInspector
@@ -13,26 +14,29 @@ struct EditorInspector
     static void stateFileChosen (Editor& editor, bool isSave, const juce::File& file) { editor.stateFileChosen (isSave, file); }
 };
 
-// What a host sees of the parameters, in order: "begin id", "value id" and "end id".
+// What a host saw of the parameters, in order: "begin id", "value id" and "end id". A list of strings,
+// so that a failing expectation prints what the host saw.
+using HostTraffic = std::vector<juce::String>;
+
 struct HostLog final : juce::AudioProcessorListener
 {
     explicit HostLog (juce::AudioProcessor& processorToWatch) : processor (processorToWatch) { processor.addListener (this); }
     ~HostLog() override { processor.removeListener (this); }
 
-    juce::StringArray entries;
+    HostTraffic entries;
 
     // The entries about one parameter, without its id.
-    juce::StringArray of (const juce::String& id) const
+    HostTraffic of (const juce::String& id) const
     {
-        juce::StringArray result;
+        HostTraffic result;
         for (const auto& entry : entries)
             if (entry.endsWith (" " + id))
-                result.add (entry.upToFirstOccurrenceOf (" ", false, false));
+                result.push_back (entry.upToFirstOccurrenceOf (" ", false, false));
         return result;
     }
 
 private:
-    void add (const char* kind, int index) { entries.add (kind + juce::String (" ") + idOf (index)); }
+    void add (const char* kind, int index) { entries.push_back (kind + juce::String (" ") + idOf (index)); }
     juce::String idOf (int index) const
     {
         const auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
