@@ -248,7 +248,8 @@ void Editor::setParameter (const juce::String& id, float value)
 
 void Editor::rate (int value, const juce::String& name)
 {
-    // The page's star sends 0 to take a favourite away: 0 clears, as a repeat of the stored rating does.
+    // The page's star sends 1 to star and 0 to un-star, whatever it last learnt of the store: each
+    // sets its rating, never toggles one another instance may have set since.
     const int rating = value > 0 ? 1 : value < 0 ? 2 : 0;
     PresetRatings::getInstance().setRating (name, rating);
 }

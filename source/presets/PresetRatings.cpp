@@ -130,14 +130,11 @@ void PresetRatings::setRating (const juce::String& name, int rating)
     if (name.isEmpty() || UserPresetLibrary::containsLineOrFieldBreak (name))
         return;
 
-    // A repeat clears the rating this instance shows. Another instance's rating stored since was
-    // never shown here, so a star given again to match it would clear the favourite both chose.
-    const Change change { name, rating == getRating (name) ? 0 : rating };
-    if (update (change))
+    if (update (Change { name, rating }))
         return;
 
-    ratings[name] = change.rating;
-    unwritten[name] = change.rating;
+    ratings[name] = rating;
+    unwritten[name] = rating;
     report ("could not be read or written: the rating of \"" + name + "\" is kept, to be written with the next one that can be");
 }
 

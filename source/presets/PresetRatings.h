@@ -13,8 +13,7 @@
 // The file is kept as the bytes it was read as: a change rewrites only the lines of the name it
 // changes, so lines this store does not understand (another encoding, other values) stay as written.
 // Every instance of the program shares the file: a change is made to the file as it is at that
-// moment, under a lock, never from a copy in memory that another instance may have outdated. Only
-// what the change asks for is decided here, from what this instance's user was shown.
+// moment, under a lock, never from a copy in memory that another instance may have outdated.
 class PresetRatings
 {
 public:
@@ -38,8 +37,9 @@ public:
 
     int getRating (const juce::String& name) const;
 
-    // Stores the rating, or clears it when it equals the one held here (what this instance's editor
-    // shows), in the file and here; the ratings other instances stored since are read with it. When
+    // Stores the rating (0 clears it) in the file and here, whatever either held before: a star given
+    // in one instance must not undo the same star another gave. The ratings other instances stored
+    // since are read with it. When
     // the file cannot be written (it exists but cannot be read, being too large or no regular file,
     // or another instance holds it too long), the rating is kept here, stderr says so, and it is
     // written with the next change that can be; a file that cannot be read is never replaced. Empty

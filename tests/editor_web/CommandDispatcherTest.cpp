@@ -249,8 +249,8 @@ TEST (CommandDispatcher, RatingsFromThePage)
     auto& ratings = PresetRatings::getInstance();
     const auto rate = [&] (const std::vector<juce::var>& arguments) { subject.call (arguments); };
 
-    // value, then the stored rating after it: above 0 up, below 0 down, 0 clears, a repeat clears.
-    const std::vector<std::pair<juce::var, int>> steps { { 1, 1 }, { 1, 0 }, { -3, 2 }, { -1, 0 }, { 5, 1 }, { 0, 0 }, { 0, 0 }, { -1, 2 }, { 1, 1 } };
+    // value, then the stored rating after it: above 0 up, below 0 down, 0 clears, a repeat keeps.
+    const std::vector<std::pair<juce::var, int>> steps { { 1, 1 }, { 1, 1 }, { -3, 2 }, { -1, 2 }, { 5, 1 }, { 0, 0 }, { 0, 0 }, { -1, 2 }, { 1, 1 } };
     for (const auto& [value, stored] : steps)
     {
         rate ({ "rate", value, "Some Preset" });
@@ -268,6 +268,37 @@ TEST (CommandDispatcher, RatingsFromThePage)
         rate ({ "rate", 1, name });
         EXPECT_EQ (ratings.getRating (name), 0);
     }
+}
+
+// Two instances in one process (two tracks of one host) share the ratings store; B's page, opened
+// before A's star, still shows the preset unstarred, so its user stars it too.
+TEST (CommandDispatcher, AStarFromAPageThatHadNotSeenAnothersStarKeepsTheFavourite)
+{
+    const UserPresetFolder userFiles;
+    EditorUnderTest a, b;
+    const juce::String name ("Floating Choir");
+    const auto shownBy = [&name] (EditorUnderTest& subject)
+    {
+        const auto snapshot = subject.call ({ "init" });
+        for (const auto& entry : *snapshot["presets"].getArray())
+            if (entry["name"].toString() == name)
+                return static_cast<int> (entry["rating"]);
+        ADD_FAILURE() << name << " is not in the program list";
+        return -1;
+    };
+    const auto ratingsFile = PresetRatings::getInstance().getFile();
+
+    EXPECT_EQ (shownBy (b), 0);
+    a.call ({ "rate", 1, name });
+    b.call ({ "rate", 1, name });
+    EXPECT_EQ (fileBytes (ratingsFile), "Floating Choir\t+1\r\n");
+    EXPECT_EQ (shownBy (a), 1);
+    EXPECT_EQ (shownBy (b), 1);
+
+    b.call ({ "rate", 0, name });
+    EXPECT_EQ (fileBytes (ratingsFile), "");
+    EXPECT_EQ (shownBy (a), 0);
+    EXPECT_EQ (shownBy (b), 0);
 }
 
 TEST (CommandDispatcher, ASaveThatWouldReplaceAnotherPresetIsRefused)

@@ -1,4 +1,6 @@
+#include "FileSizeLimit.h"
 #include "PresetTestFiles.h"
+#include "StderrCapture.h"
 #include "presets/AdvisoryFileLock.h"
 #include "presets/PresetRatings.h"
 #include "presets/UserPresetLibrary.h"
@@ -36,7 +38,7 @@ TEST_F (RatingsFixture, NothingIsWrittenBeforeTheFirstRating)
     EXPECT_FALSE (file.getParentDirectory().exists());
 }
 
-TEST_F (RatingsFixture, SettingTheStoredRatingAgainClearsItAndTheFileFollowsTheMap)
+TEST_F (RatingsFixture, EachRatingIsStoredAsGivenAndTheFileFollowsTheMap)
 {
     PresetRatings ratings (file);
 
@@ -48,15 +50,17 @@ TEST_F (RatingsFixture, SettingTheStoredRatingAgainClearsItAndTheFileFollowsTheM
         const char* bytes;
     };
 
-    // A new name goes to the end; a changed one keeps its place.
+    // A new name goes to the end; a changed one keeps its place. The same rating again keeps it.
     const Step steps[] {
+        { "Pad", 1, 1, "Pad\t+1\r\n" },
         { "Pad", 1, 1, "Pad\t+1\r\n" },
         { "Bass", 2, 2, "Pad\t+1\r\nBass\t-1\r\n" },
         { "pad", 2, 2, "Pad\t+1\r\nBass\t-1\r\npad\t-1\r\n" }, // letter case makes another name
         { "Bass", 1, 1, "Pad\t+1\r\nBass\t+1\r\npad\t-1\r\n" },
-        { "Pad", 1, 0, "Bass\t+1\r\npad\t-1\r\n" },
+        { "Pad", 0, 0, "Bass\t+1\r\npad\t-1\r\n" },
+        { "Pad", 0, 0, "Bass\t+1\r\npad\t-1\r\n" },
         { "pad", 0, 0, "Bass\t+1\r\n" },
-        { "Bass", 1, 0, "" },
+        { "Bass", 0, 0, "" },
     };
 
     for (const auto& step : steps)
@@ -98,7 +102,7 @@ TEST_F (RatingsFixture, LoadKeepsNamesAsWrittenAndRewritesOnlyAfterARename)
     // Only the line of the name that changed is rewritten; every other byte stays as it was.
     ratings.setRating ("Lead", 2);
     EXPECT_EQ (fileBytes (file), " Pad \t -1 \nNo tab\r\tLeading tab\r\nOdd\t1\nOdder\t+2\nLead\t-1\r\nLead\tmaybe\n");
-    ratings.setRating ("Lead", 2);
+    ratings.setRating ("Lead", 0);
     ratings.setRating ("New", 1);
     EXPECT_EQ (fileBytes (file), " Pad \t -1 \nNo tab\r\tLeading tab\r\nOdd\t1\nOdder\t+2\nLead\tmaybe\nNew\t+1\r\n");
 }
@@ -166,7 +170,7 @@ TEST_F (RatingsFixture, TwoInstancesKeepEachOthersRatings)
     first.setRating ("Pad", 1);
     second.setRating ("Bass", 2);
     EXPECT_EQ (second.getRating ("Pad"), 1);
-    second.setRating ("Pad", 1);
+    second.setRating ("Pad", 0);
     first.setRating ("Lead", 1);
     EXPECT_EQ (fileBytes (file), "Bass\t-1\r\nLead\t+1\r\n");
 
@@ -189,41 +193,42 @@ TEST_F (RatingsFixture, TwoInstancesKeepEachOthersRatings)
     EXPECT_EQ (reread.getRating ("Bass"), 2);
 }
 
-// B read the file before A's star, so B's page shows the preset unstarred: its user's star is one of
-// its own, not a repeat of A's that clears it.
-TEST_F (RatingsFixture, AStarGivenInAnInstanceThatHadNotSeenAnothersStarKeepsTheFavourite)
+// A page learns ratings only at its next "init", so it may show unstarred what another instance
+// starred since: its star then stars, its un-star un-stars, whatever the store held before.
+TEST_F (RatingsFixture, AStarStarsAndAnUnstarUnstarsWhateverAnotherInstanceDidBefore)
 {
     const juce::String name ("Ivory Console");
+    PresetRatings a (file), b (file);
 
-    // The page's star takes a favourite away with 0; a repeat of the shown rating does as well.
-    for (const int unstar : { 0, 1 })
+    // B rates another preset after A's star, so B's store holds A's star, though B's page does not show it.
+    a.setRating (name, 1);
+    b.setRating ("Other", 2);
+    ASSERT_EQ (b.getRating (name), 1);
+    b.setRating (name, 1);
+    EXPECT_EQ (fileBytes (file), "Ivory Console\t+1\r\nOther\t-1\r\n");
+    for (auto* instance : { &a, &b })
     {
-        SCOPED_TRACE ("un-starred with " + std::to_string (unstar));
-        file.deleteFile();
-        PresetRatings a (file), b (file);
-
-        a.setRating (name, 1);
-        b.setRating (name, 1);
-        EXPECT_EQ (b.getRating (name), 1);
-        EXPECT_EQ (fileBytes (file), "Ivory Console\t+1\r\n");
-        for (auto* instance : { &a, &b })
-        {
-            instance->load();
-            EXPECT_EQ (instance->getRating (name), 1);
-        }
-
-        b.setRating (name, unstar);
-        EXPECT_EQ (b.getRating (name), 0);
-        EXPECT_EQ (fileBytes (file), "");
+        instance->load();
+        EXPECT_EQ (instance->getRating (name), 1);
     }
+
+    b.setRating (name, 0);
+    b.setRating (name, 0);
+    EXPECT_EQ (b.getRating (name), 0);
+    EXPECT_EQ (fileBytes (file), "Other\t-1\r\n");
+
+    // A still holds its star from before B took it away; a star from A's page stars again.
+    ASSERT_EQ (a.getRating (name), 1);
+    a.setRating (name, 1);
+    EXPECT_EQ (fileBytes (file), "Other\t-1\r\nIvory Console\t+1\r\n");
 
     // Each lays only its own name over the file: a rating B has not seen stays.
     file.deleteFile();
-    PresetRatings a (file), b (file);
-    a.setRating ("X", 2);
-    b.setRating ("Y", 1);
+    PresetRatings c (file), d (file);
+    c.setRating ("X", 2);
+    d.setRating ("Y", 1);
     EXPECT_EQ (fileBytes (file), "X\t-1\r\nY\t+1\r\n");
-    EXPECT_EQ (b.getRating ("X"), 2);
+    EXPECT_EQ (d.getRating ("X"), 2);
 }
 
 // Another instance holding the file past the lock's wait: the rating was kept, then dropped when
@@ -239,7 +244,7 @@ TEST_F (RatingsFixture, RatingsKeptWhileAnotherInstanceHoldsTheFileAreWrittenLat
         const AdvisoryFileLock otherInstance (lockFile);
         ASSERT_TRUE (otherInstance.isHeld());
         ratings.setRating ("X", 1);
-        ratings.setRating ("Pad", 1);
+        ratings.setRating ("Pad", 0);
         EXPECT_EQ (ratings.getRating ("X"), 1);
         EXPECT_EQ (ratings.getRating ("Pad"), 0);
         EXPECT_EQ (fileBytes (file), "Pad\t+1\r\n");
@@ -275,6 +280,29 @@ TEST_F (RatingsFixture, RatingsKeptWhileAnotherInstanceHoldsTheFileAreWrittenLat
         EXPECT_EQ (ending.getRating ("Z"), 2);
     }
     EXPECT_EQ (PresetRatings (file).getRating ("Z"), 2);
+}
+
+// A disk that fills up: the file reads, but no longer grows. Ratings kept through one failed write
+// must still be kept through the next, and reach the file with the first write that succeeds.
+TEST_F (RatingsFixture, RatingsKeptThroughFailedWritesReachTheFileOnceOneSucceeds)
+{
+    writeFile ("Pad\t+1\r\n");
+    PresetRatings ratings (file);
+
+    StderrCapture stderrCapture;
+    {
+        const FileSizeLimit diskFull (static_cast<rlim_t> (file.getSize()));
+        ratings.setRating ("X", 1);
+        ratings.setRating ("Y", 2);
+    }
+    const auto said = stderrCapture.take();
+    EXPECT_EQ (fileBytes (file), "Pad\t+1\r\n");
+    EXPECT_NE (said.find ("\"X\""), std::string::npos) << said;
+    EXPECT_EQ (ratings.getRating ("X"), 1);
+    EXPECT_EQ (ratings.getRating ("Y"), 2);
+
+    ratings.setRating ("Z", 1);
+    EXPECT_EQ (fileBytes (file), "Pad\t+1\r\nX\t+1\r\nY\t-1\r\nZ\t+1\r\n");
 }
 
 TEST_F (RatingsFixture, AFileThatCannotBeReadIsNeverReplaced)
@@ -314,7 +342,7 @@ TEST_F (RatingsFixture, AFileThatCannotBeReadIsNeverReplaced)
         ratings.setRating ("Pad", 1);
         EXPECT_EQ (ratings.getRating ("Pad"), 1) << "kept in memory";
         ratings.setRating ("Bass", 2);
-        ratings.setRating ("Pad", 1);
+        ratings.setRating ("Pad", 0);
         EXPECT_EQ (ratings.getRating ("Pad"), 0);
         EXPECT_EQ (ratings.getRating ("Bass"), 2);
         const auto said = testing::internal::GetCapturedStderr();

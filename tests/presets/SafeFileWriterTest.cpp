@@ -2,7 +2,9 @@
 // and against a target that is a symbolic link. A file-size limit makes the short writes without
 // root: past it write() fails with EFBIG (SIGXFSZ ignored) as it fails with ENOSPC on a full disk.
 #include "../deliverables/StandaloneSettings.h"
+#include "FileSizeLimit.h"
 #include "PresetTestFiles.h"
+#include "StderrCapture.h"
 #include "editor_web/StateFiles.h"
 #include "presets/FactoryBank.h"
 #include "presets/PresetRatings.h"
@@ -26,69 +28,6 @@
 
 namespace
 {
-// Files past `bytes` cannot grow while this lives; the process's own limit comes back after.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &saved);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    FileSizeLimit (const FileSizeLimit&) = delete;
-    FileSizeLimit& operator= (const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved {};
-    void (*previousHandler) (int) = nullptr;
-};
-
-// What is written to stderr meanwhile, through a pipe: the size limit would cut a file.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        if (pipe (ends) != 0)
-            std::abort();
-        saved = dup (STDERR_FILENO);
-        dup2 (ends[1], STDERR_FILENO);
-        close (ends[1]);
-    }
-
-    ~StderrCapture() { close (ends[0]); }
-
-    StderrCapture (const StderrCapture&) = delete;
-    StderrCapture& operator= (const StderrCapture&) = delete;
-
-    // Ends the capture; the writers' messages are far below the pipe's buffer.
-    std::string take()
-    {
-        std::cerr.flush();
-        dup2 (saved, STDERR_FILENO);
-        close (saved);
-        std::string text;
-        char buffer[4096];
-        for (ssize_t count; (count = read (ends[0], buffer, sizeof (buffer))) > 0;)
-            text.append (buffer, static_cast<size_t> (count));
-        return text;
-    }
-
-private:
-    int ends[2] {};
-    int saved = -1;
-};
-
 struct Writer
 {
     const char* name;
