@@ -33,21 +33,22 @@ void TolvarinProcessor::pushEditorMidi (int status, int data1, int data2)
     const int generation = editorNotesGeneration.load();
     if (! passesHeldGate (status, data1, data2))
         return;
-    if (betweenHeldFlagAndQueueForTests != nullptr)
-        betweenHeldFlagAndQueueForTests (*this);
     queueEditorMidi ({ status, data1, data2, generation });
 }
 
 bool TolvarinProcessor::passesHeldGate (int status, int data1, int data2)
 {
     const int type = status & 0xF0;
-    const auto note = static_cast<size_t> (juce::jlimit (0, 127, data1));
+    if (type != 0x80 && type != 0x90)
+        return true;
 
-    if (type == 0x90 && data2 > 0)
-        return ! editorHeldNotes[note].exchange (true);
-    if (type == 0x80 || type == 0x90)
-        return editorHeldNotes[note].exchange (false);
-    return true;
+    const auto note = static_cast<size_t> (juce::jlimit (0, 127, data1));
+    const bool press = type == 0x90 && data2 > 0;
+    const bool wasHeld = editorHeldNotes[note].exchange (press);
+    if (rightAfterHeldFlagForTests != nullptr)
+        rightAfterHeldFlagForTests (*this);
+    // Only a change passes: a second press of a held key and a key-up of a key not held stop here.
+    return wasHeld != press;
 }
 
 void TolvarinProcessor::queueEditorMidi (const EditorMidiEvent& event)

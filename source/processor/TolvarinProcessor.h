@@ -37,9 +37,9 @@ public:
     juce::AbstractFifo editorMidiFifo { editorMidiCapacity };
 
     // Tests only, never set in the product: where a release from another thread does harm, between
-    // a block's release and its queue and between a push's held flag and its queue, a test lands one.
+    // a block's release and its queue and right after a push writes a key's held flag, a test lands one.
     void (*betweenBlockReleaseAndQueueForTests) (TolvarinProcessor&) = nullptr;
-    void (*betweenHeldFlagAndQueueForTests) (TolvarinProcessor&) = nullptr;
+    void (*rightAfterHeldFlagForTests) (TolvarinProcessor&) = nullptr;
 
 private:
     // A key's way in, in two steps: the held-key gate, then the queue.

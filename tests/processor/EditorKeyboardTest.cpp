@@ -110,12 +110,20 @@ TEST_F (Keyboard, AReleaseAndAPressAfterTheBlocksReadingKeepTheirOrder)
 }
 
 // A release from another thread (a device stopping, a host's reset) lands in a push of note-on 60
-// after its held flag is set; the page then lets go of the key.
+// right after its held flag is set, so a stamp taken anywhere after the flag sees it; the page then
+// lets go of the key.
 TEST_F (Keyboard, AReleaseDuringAPressLeavesNoStuckNote)
 {
-    processor.betweenHeldFlagAndQueueForTests = [] (TolvarinProcessor& p) { p.releaseEditorNotes(); };
+    static bool released;
+    released = false;
+    processor.rightAfterHeldFlagForTests = [] (TolvarinProcessor& p)
+    {
+        p.releaseEditorNotes();
+        released = true;
+    };
     processor.pushEditorMidi (0x90, 60, 100);
-    processor.betweenHeldFlagAndQueueForTests = nullptr;
+    processor.rightAfterHeldFlagForTests = nullptr;
+    ASSERT_TRUE (released) << "the push never reached the point right after its held flag";
     block();
     processor.pushEditorMidi (0x80, 60, 0);
     block();
