@@ -11,10 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/display.sh"
 require_display
 
-home=$(mktemp -d)
+use_private_home
 settings="$home/.config/$title.settings"
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 mkdir -p "$home/.config" "$home/cases"
 
 # Small generators rather than fixtures: the deep files are made here.
@@ -56,7 +54,6 @@ start_and_quit() {
     until process_gone "$pid" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
     process_gone "$pid" || { echo "$1: still running 60 s after SIGTERM" >&2; cat "$home/out.log" >&2; exit 1; }
     wait "$pid" || { echo "$1: quit with status $?" >&2; cat "$home/out.log" >&2; exit 1; }
-    pid=""
 }
 
 for case in "$home"/cases/*; do
