@@ -5,10 +5,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-dependencies.sh"
 "$root/scripts/build.sh"
 
-# Programs under test write caches and settings into HOME: keep the user's own untouched.
+# Programs under test write caches and settings into HOME: keep the user's own untouched. Whatever
+# they left running there ends before the folder goes.
 test_home="$(mktemp -d)"
-trap 'rm -rf "$test_home"' EXIT
-export HOME="$test_home"
+trap 'status=$?; "$root/scripts/end-processes-in-home.sh" "$test_home" || status=1; rm -rf "$test_home"; exit "$status"' EXIT
 
-xvfb-run -a -s "-screen 0 1280x800x24" \
+HOME="$test_home" xvfb-run -a -s "-screen 0 1280x800x24" \
     "$root/scripts/with-window-manager.sh" ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"

@@ -127,7 +127,9 @@ TEST_F (LibraryFixture, SaveMapsNamesToFileNamesAndKeepsTheFullName)
 }
 
 // A name's file and the hidden file it is written through fit the file system's 255 bytes in any
-// script: 71 CJK characters failed at the temporary file, 96 of them at the file itself.
+// script: 71 CJK characters failed at the temporary file, 96 of them at the file itself. A name with a
+// character boundary one byte past the room left beside ".marivelt" makes a 256-byte file of a limit
+// one too high.
 TEST_F (LibraryFixture, NamesInAnyScriptSaveAndListAfterARestart)
 {
     const auto repeated = [] (juce::juce_wchar character, int count)
@@ -147,6 +149,8 @@ TEST_F (LibraryFixture, NamesInAnyScriptSaveAndListAfterARestart)
         { "96 emoji", repeated (0x1f3b5, 96), 61 },
         { "96 accented Latin letters", repeated (0xe9, 96), 96 },
         { "a cut inside a character", "ab" + repeated (0x9375, 94), 83 },
+        { "a and 95 CJK characters, a boundary at 247 bytes", "a" + repeated (0x58f0, 95), 82 },
+        { "abc and 93 emoji, a boundary at 247 bytes", "abc" + repeated (0x1f3b6, 93), 63 },
     };
 
     std::set<juce::String> expectedFiles;

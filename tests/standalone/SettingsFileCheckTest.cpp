@@ -174,7 +174,8 @@ TEST_F (SettingsFolder, AFaultyFileIsMovedAsideAndNeverOverAnother)
 
 // A link to /dev/null is a common way to keep no settings. A path that is no regular file is left as
 // it is: never opened (a FIFO would stall the start), said once, and the save fails on it. A dangling
-// link is a missing file: the save makes the file it names, as for any link.
+// link is a missing file: the save makes the file it names, as for any link. A loop of links must not
+// throw out of the start as the file system's throwing queries do ("Too many levels of symbolic links").
 TEST_F (SettingsFolder, APathThatIsNoRegularFileIsLeftAsItIs)
 {
     const auto path = file.getFullPathName().toStdString();
@@ -183,18 +184,23 @@ TEST_F (SettingsFolder, APathThatIsNoRegularFileIsLeftAsItIs)
     {
         const char* what;
         std::function<bool()> make;
-        bool saves;
+        const char* saveFailure; // nullptr: the save goes through
     };
+    const auto notRegular = "could not be saved (not a regular file)";
     const Case cases[] {
-        { "a link to /dev/null", [&] { return symlink ("/dev/null", path.c_str()) == 0; }, false },
-        { "a folder", [&] { return file.createDirectory().wasOk() && file.getChildFile ("inside").replaceWithText ("kept"); }, false },
-        { "a FIFO", [&] { return mkfifo (path.c_str(), 0600) == 0; }, false },
+        { "a link to /dev/null", [&] { return symlink ("/dev/null", path.c_str()) == 0; }, notRegular },
+        { "a folder", [&] { return file.createDirectory().wasOk() && file.getChildFile ("inside").replaceWithText ("kept"); }, notRegular },
+        { "a FIFO", [&] { return mkfifo (path.c_str(), 0600) == 0; }, notRegular },
         { "a link to a link to a FIFO", [&] {
               const auto fifo = temporary.root.getChildFile ("fifo").getFullPathName().toStdString();
               const auto hop = temporary.root.getChildFile ("hop").getFullPathName().toStdString();
-              return mkfifo (fifo.c_str(), 0600) == 0 && symlink (fifo.c_str(), hop.c_str()) == 0 && symlink (hop.c_str(), path.c_str()) == 0; }, false },
+              return mkfifo (fifo.c_str(), 0600) == 0 && symlink (fifo.c_str(), hop.c_str()) == 0 && symlink (hop.c_str(), path.c_str()) == 0; }, notRegular },
+        { "a loop of two links", [&] {
+              const auto other = temporary.root.getChildFile ("other").getFullPathName().toStdString();
+              return symlink (path.c_str(), other.c_str()) == 0 && symlink (other.c_str(), path.c_str()) == 0; },
+          "could not be saved (could not follow its symbolic links)" },
         { "a dangling link", [&] { return named.getParentDirectory().createDirectory().wasOk()
-                                          && symlink (named.getFullPathName().toRawUTF8(), path.c_str()) == 0; }, true },
+                                          && symlink (named.getFullPathName().toRawUTF8(), path.c_str()) == 0; }, nullptr },
     };
     for (const auto& c : cases)
     {
@@ -218,13 +224,13 @@ TEST_F (SettingsFolder, APathThatIsNoRegularFileIsLeftAsItIs)
         settings->setValue ("windowX", 40);
         {
             const ErrorStreamCapture said;
-            EXPECT_EQ (settings->saveIfNeeded(), c.saves);
+            EXPECT_EQ (settings->saveIfNeeded(), c.saveFailure == nullptr);
             settings = nullptr;
             saidAtSave = said.text.str();
         }
 
         EXPECT_EQ (whatStandsAt (file), before);
-        if (c.saves)
+        if (c.saveFailure == nullptr)
         {
             EXPECT_EQ (saidAtStart, "");
             EXPECT_EQ (StandaloneSettings (file).getIntValue ("windowX"), 40) << "read back through the link";
@@ -234,7 +240,7 @@ TEST_F (SettingsFolder, APathThatIsNoRegularFileIsLeftAsItIs)
         {
             EXPECT_EQ (saidAtStart, "The settings file " + file.getFullPathName()
                                         + " is no regular file; starting on defaults without reading it, and leaving it as it is.\n");
-            EXPECT_TRUE (saidAtSave.contains ("could not be saved (not a regular file)")) << saidAtSave;
+            EXPECT_TRUE (saidAtSave.contains (c.saveFailure)) << saidAtSave;
             EXPECT_EQ (temporary.root.getNumberOfChildFiles (juce::File::findFilesAndDirectories), entries) << "nothing set aside or left behind";
         }
     }

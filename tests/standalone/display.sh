@@ -9,12 +9,20 @@ require_display() {
     fi
 }
 
-# A private home for the program under test, removed at exit together with the program, whose
-# process id the caller keeps in $pid; the program's output goes to "$home/out.log".
+display_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# A private home for the program under test; the program's output goes to "$home/out.log". At exit the
+# program and all it started there are ended first, then the home is removed; a process that will not
+# end fails the test.
 use_private_home() {
     home=$(mktemp -d)
-    pid=""
-    trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
+    trap remove_private_home EXIT
+}
+remove_private_home() {
+    local status=$?
+    "$display_here/../../scripts/end-processes-in-home.sh" "$home" || status=1
+    rm -rf "$home"
+    exit "$status"
 }
 
 # Ends the test with a message and what the program printed.

@@ -20,7 +20,7 @@ rig_start_program "$program" || exit 1
 rig_await_ports || exit 1
 
 kill -STOP "$rig_jackd_pid"
-trap 'kill -CONT "$rig_jackd_pid" 2>/dev/null; rig_stop' EXIT
+trap 'kill -CONT "$rig_jackd_pid" 2>/dev/null; rig_stop || exit 1' EXIT
 
 kill -INT "$rig_program_pid"
 sleep 2

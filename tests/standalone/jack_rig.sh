@@ -18,12 +18,13 @@
 #                                     a non-finite sample, a short recording or a broken expectation
 #   rig_stop_program [SIGNAL]         quits the program (SIGTERM unless told otherwise) and waits for it;
 #                                     fails if it hangs or leaves a JACK client behind
-#   rig_stop                          ends whatever the rig started and removes its folder
+#   rig_stop                          ends whatever the rig started and removes its folder; fails if a
+#                                     process of the program's will not end
 #
 # Every function returns non-zero with a message on stderr when something fails. Sourcing sets traps
 # that call rig_stop when the script exits or is interrupted (a script that sets its own EXIT trap must
-# call rig_stop from it), and starts a watchdog that ends the rig's processes should the script be
-# killed outright.
+# call rig_stop from it, and fail when it fails), and starts a watchdog that ends the rig's processes
+# should the script be killed outright.
 # Variables for the caller: rig_dir (private folder), rig_home (the program's HOME), rig_settings,
 # rig_server (JACK server name, exported as JACK_DEFAULT_SERVER), rig_client (the program's JACK client
 # name), rig_program_pid, rig_log (the program's output). MARIVELT_JACK_RECORDER names the recorder when it
@@ -181,7 +182,12 @@ rig_stop() {
     [ -f "$rig_dir/pids" ] && for pid in $(tac "$rig_dir/pids"); do rig_end_tree "$pid"; done
     # A server ended by force leaves its sockets and semaphores.
     rm -f /dev/shm/jack_"$rig_server"_* /dev/shm/jack_sem.*_"$rig_server"_*
+    # A process whose parent ended before its tree was walked is found by its home: WebKit's, still
+    # writing the page's storage, would bring the folder back.
+    local ended=0
+    "$rig_here/../../scripts/end-processes-in-home.sh" "$rig_home" || ended=1
     rm -rf "$rig_dir"
+    return "$ended"
 }
 
 # Should the test script be killed outright (no trap runs), this ends what the rig started.
@@ -194,6 +200,6 @@ rig_watchdog_pid=""
 rig_watchdog_pid=$!
 disown "$rig_watchdog_pid"
 
-trap rig_stop EXIT
+trap 'rig_stop || exit 1' EXIT
 trap 'rig_stop; exit 130' INT
 trap 'rig_stop; exit 143' TERM

@@ -26,7 +26,6 @@ run_once() {
     done
     kill -0 "$pid" 2>/dev/null && fail "the program did not quit"
     wait "$pid" 2>/dev/null || fail "the program quit with status $?"
-    pid=""
 }
 
 run_once

@@ -11,10 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$(dirname "$0")/display.sh"
 require_display
 
-home=$(mktemp -d)
+use_private_home
 settings="$home/.config/$title.settings"
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 
 # Starts the program, waits for its window, then ends it the chosen way (the program saves its state
 # on the way out).
@@ -43,7 +41,6 @@ run_once() {
         exit 1
     fi
     wait "$pid" 2>/dev/null || { echo "the program quit with status $? ($quit_by)" >&2; cat "$home/out.log" >&2; exit 1; }
-    pid=""
 }
 
 run_once

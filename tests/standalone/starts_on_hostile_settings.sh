@@ -11,10 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/display.sh"
 require_display
 
-home=$(mktemp -d)
+use_private_home
 settings="$home/.config/$title.settings"
-pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 mkdir -p "$home/.config" "$home/cases"
 
 # Small generators rather than fixtures: the deep files are made here.
@@ -56,7 +54,6 @@ start_and_quit() {
     until process_gone "$pid" || [ "$SECONDS" -ge "$end" ]; do sleep 0.2; done
     process_gone "$pid" || { echo "$1: still running 60 s after SIGTERM" >&2; cat "$home/out.log" >&2; exit 1; }
     wait "$pid" || { echo "$1: quit with status $?" >&2; cat "$home/out.log" >&2; exit 1; }
-    pid=""
 }
 
 for case in "$home"/cases/*; do
@@ -76,14 +73,16 @@ for case in "$home"/cases/*; do
     echo "$name: started on defaults"
 done
 
-# A link to /dev/null keeps no settings: such a path, a folder or a FIFO, stays as it is. The program
-# starts on defaults without reading it, says so once, and its save at quit fails on it.
-for kind in link-to-dev-null folder fifo; do
+# A link to /dev/null keeps no settings: such a path, a folder, a FIFO or a link to itself, stays as it
+# is. The program starts on defaults without reading it, says so once, and its save at quit fails on it.
+for kind in link-to-dev-null folder fifo link-loop; do
     rm -rf "$home/.config/"*
+    save_failure="not a regular file"
     case $kind in
         link-to-dev-null) ln -s /dev/null "$settings" ;;
         folder) mkdir "$settings" ;;
         fifo) mkfifo "$settings" ;;
+        link-loop) ln -s "$(basename "$settings")" "$settings"; save_failure="could not follow its symbolic links" ;;
     esac
     before=$(stat -c '%F %N' "$settings")
     start_and_quit "$kind"
@@ -92,6 +91,6 @@ for kind in link-to-dev-null folder fifo; do
     [ "$(ls -A "$home/.config")" = "$(basename "$settings")" ] || { echo "$kind: more than the settings path in the folder" >&2; ls -lA "$home/.config" >&2; exit 1; }
     [ "$(grep -c 'is no regular file; starting on defaults without reading it' "$home/out.log")" = 1 ] \
         || { echo "$kind: stderr does not say once that the path is left alone" >&2; cat "$home/out.log" >&2; exit 1; }
-    grep -q "could not be saved (not a regular file)" "$home/out.log" || { echo "$kind: stderr does not say the save failed" >&2; cat "$home/out.log" >&2; exit 1; }
+    grep -qF "could not be saved ($save_failure)" "$home/out.log" || { echo "$kind: stderr does not say the save failed" >&2; cat "$home/out.log" >&2; exit 1; }
     echo "$kind: left as it is, started on defaults"
 done

@@ -7,10 +7,9 @@ program="$1"
 source "$(dirname "$0")/display.sh"
 require_display
 
-home=$(mktemp -d)
+use_private_home
 HOME="$home" "$program" > "$home/out.log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$home"' EXIT
 
 for _ in $(seq 1 100); do
     if ! kill -0 "$pid" 2>/dev/null; then
