@@ -4,7 +4,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -120,6 +122,36 @@ struct ConnectedPlugin
     Vst::IConnectionPoint* componentPoint = nullptr;
     Vst::IConnectionPoint* controllerPoint = nullptr;
 };
+
+// The module opened, the instrument made and connected in it, and the state it gave, for loading.
+struct HostedInstrument
+{
+    HostedInstrument()
+    {
+        if (module.factory() != nullptr)
+            plugin.emplace (*module.factory());
+        stateTaken = plugin.has_value() && plugin->connected() && plugin->component->getState (&state) == kResultOk;
+    }
+
+    void loadState (ConnectedPlugin& into)
+    {
+        state.seek (0, IBStream::kIBSeekSet, nullptr);
+        into.controller->setComponentState (&state);
+    }
+
+    HostedModule module;
+    std::optional<ConnectedPlugin> plugin;
+    MemoryStream state;
+    bool stateTaken = false;
+};
+
+// glibc fills memory with a pattern as it hands it out and as it is freed, so that a call into an
+// object gone crashes at once instead of finding its old fields still there.
+struct FreedMemoryFilled
+{
+    FreedMemoryFilled() { mallopt (M_PERTURB, 0xa5); }
+    ~FreedMemoryFilled() { mallopt (M_PERTURB, 0); }
+};
 } // namespace
 
 // Without a host's run loop the plug-in's message thread is one of its own: the first load comes from
@@ -139,18 +171,13 @@ TEST (ComponentStateRestart, TheHostHearsOfNewValuesOnTheMessageThreadOnceTheLoa
     std::atomic<bool> loading { false };
     // Outlives the plug-in, whose controller lets go of it when terminated.
     RestartRecorder recorder;
-    MemoryStream state;
-
-    HostedModule module;
-    ASSERT_NE (module.factory(), nullptr);
-    ConnectedPlugin plugin (*module.factory());
-    ASSERT_TRUE (plugin.connected());
-    ASSERT_EQ (plugin.component->getState (&state), kResultOk);
+    HostedInstrument hosted;
+    ASSERT_TRUE (hosted.stateTaken);
+    auto& plugin = *hosted.plugin;
 
     const auto loadState = [&] {
-        state.seek (0, IBStream::kIBSeekSet, nullptr);
         loading = true;
-        plugin.controller->setComponentState (&state);
+        hosted.loadState (plugin);
         loading = false;
     };
     recorder.onRestart = [&] (int32 flags) {
@@ -176,4 +203,48 @@ TEST (ComponentStateRestart, TheHostHearsOfNewValuesOnTheMessageThreadOnceTheLoa
     EXPECT_NE (seen[0].thread, std::this_thread::get_id()) << "the restart came on the thread that loaded, not the message thread";
     EXPECT_FALSE (seen[1].duringLoad) << "the restart came while setComponentState ran on the message thread";
     EXPECT_EQ (seen[1].thread, seen[0].thread) << "the restart came off the message thread";
+}
+
+// A host that loads a state and closes the plug-in in one turn of its message thread: the restart the
+// load asked for goes with the controller, and the message thread lives on past the turn it would have
+// had. One plug-in keeps that thread running and gives the test its turns on it through its restarts.
+TEST (ComponentStateRestart, APlugInClosedInTheTurnThatLoadedItIsNotRestarted)
+{
+    const FreedMemoryFilled freedMemoryFilled;
+    std::mutex mutex;
+    std::condition_variable turnDone;
+    int turns = 0;
+    RestartRecorder turnGiver;
+    // A restart delivered after the close would find this handler's pointer in the freed controller.
+    RestartRecorder closedOnesHost;
+    HostedInstrument keeper;
+    ASSERT_TRUE (keeper.stateTaken);
+    std::optional<ConnectedPlugin> closing (std::in_place, *keeper.module.factory());
+    ASSERT_TRUE (closing->connected());
+
+    turnGiver.onRestart = [&] (int32 flags) {
+        if ((flags & Vst::kParamValuesChanged) == 0)
+            return;
+        std::unique_lock lock (mutex);
+        if (turns == 0)
+        {
+            lock.unlock();
+            keeper.loadState (*closing);
+            closing.reset();
+            lock.lock();
+        }
+        ++turns;
+        turnDone.notify_all();
+    };
+    ASSERT_EQ (closing->controller->setComponentHandler (&closedOnesHost), kResultOk);
+    ASSERT_EQ (keeper.plugin->controller->setComponentHandler (&turnGiver), kResultOk);
+
+    // The second turn is asked for once the first is over, so it comes after the closed one's restart.
+    for (const int turn : { 1, 2 })
+    {
+        keeper.loadState (*keeper.plugin);
+        std::unique_lock lock (mutex);
+        ASSERT_TRUE (turnDone.wait_for (lock, std::chrono::seconds (30), [&] { return turns >= turn; }))
+            << "message thread turn " << turn << " within 30 s";
+    }
 }

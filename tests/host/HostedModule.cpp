@@ -42,7 +42,9 @@ HostedModule::~HostedModule()
     if (pluginFactory != nullptr)
         pluginFactory->release();
     if (moduleExit != nullptr)
+    {
         EXPECT_TRUE (moduleExit()) << "ModuleExit failed";
+    }
     if (handle != nullptr)
         dlclose (handle);
 }
