@@ -16,8 +16,9 @@
 #                                     is recorded again, twice at most
 #   rig_measure FILE [silent|sound]   prints length, peak and non-finite samples (wav_measure.py); fails on
 #                                     a non-finite sample, a short recording or a broken expectation
-#   rig_stop_program [SIGNAL]         quits the program (SIGTERM unless told otherwise) and waits for it;
-#                                     fails if it hangs or leaves a JACK client behind
+#   rig_stop_program [SIGNAL|close]   quits the program (SIGTERM unless told otherwise, or by closing its
+#                                     window) and waits for it; fails if it hangs or leaves a JACK client
+#                                     behind
 #   rig_stop                          ends whatever the rig started and removes its folder
 #
 # Every function returns non-zero with a message on stderr when something fails. Sourcing sets traps
@@ -60,7 +61,7 @@ rig_gone() { ! rig_alive "$1"; }
 
 # Whether a process is one of the rig's: they all carry its server name, so a process id that was
 # freed and given to another process is left alone.
-rig_ours() { tr '\0' '\n' < "/proc/$1/environ" 2>/dev/null | grep -qxF "JACK_DEFAULT_SERVER=$rig_server"; }
+rig_ours() { tr '\0' '\n' 2>/dev/null < "/proc/$1/environ" | grep -qxF "JACK_DEFAULT_SERVER=$rig_server"; }
 
 # Ends a process of the rig and everything it started (the program's web-view helper), politely first.
 rig_end_tree() {
@@ -157,16 +158,22 @@ rig_record() {
 rig_measure() { python3 "$rig_here/wav_measure.py" "$@"; }
 
 rig_stop_program() {
-    local signal="${1:-TERM}"
-    kill -s "$signal" "$rig_program_pid" 2>/dev/null
+    local way="${1:-TERM}"
+    if [ "$way" = close ]; then
+        wmctrl -i -c "$(find_window "$rig_program_pid")"
+        way="the window's close"
+    else
+        kill -s "$way" "$rig_program_pid" 2>/dev/null
+        way="SIG$way"
+    fi
     if ! rig_await rig_gone "$rig_program_pid"; then
-        echo "the program did not quit within 60 s of SIG$signal" >&2
+        echo "the program did not quit within 60 s of $way" >&2
         return 1
     fi
     wait "$rig_program_pid" 2>/dev/null
     local status=$?
     rig_program_pid=""
-    [ "$status" -eq 0 ] || { echo "the program quit with status $status on SIG$signal" >&2; cat "$rig_log" >&2; return 1; }
+    [ "$status" -eq 0 ] || { echo "the program quit with status $status on $way" >&2; cat "$rig_log" >&2; return 1; }
     if rig_alive "$rig_jackd_pid" && rig_program_ports > /dev/null; then
         echo "the program left its JACK client behind" >&2
         return 1

@@ -1,6 +1,7 @@
 # Plays a note from the program's web editor on the JACK rig: source it after jack_rig.sh. The caller
-# sets window (the program's window) and defines fail MESSAGE.
+# sets window (the program's window).
 #
+#   fail MESSAGE          lets go of the mouse and ends the test with the message and the program's output
 #   pointer_to X Y        moves the pointer to a point of the face's art plane (2048 x 765)
 #   hold_page_key NAME    waits until the page plays through the processor and holds the page key C4
 #                         down with one press until a second recorded into NAME.wav sounds, up to five;
@@ -9,11 +10,25 @@
 #   note_peak NAME        hold_page_key, then lets go and prints that recording's peak in dBFS; fails
 #                         when the press plays nothing (from a command substitution, the caller ends the
 #                         test on its status)
+#   drag_up X Y           presses at a point of the art plane and drags up from it, a few steps at a
+#                         time as a hand moves; the button stays down
+#   wheel_drawn_up        whether the page draws its pitch wheel (pitch_wheel X Y) turned up to its stop
 
 # The art-plane point of design 3's white key C4 (note 60), in its lower half.
 key=(696 611)
+# The middles of design 3's pitch and mod wheels in the art plane, in their slanted bay.
+pitch_wheel=(125 543)
+mod_wheel=(199 543)
 # Where design 3's preset box shows the preset's name (x y w h).
 preset_name=(880 180 280 45)
+
+fail() {
+    xdotool mouseup 1 2> /dev/null
+    echo "$1" >&2
+    echo "--- program output:" >&2
+    cat "$rig_log" >&2
+    exit 1
+}
 
 pointer_to() {
     local x y
@@ -65,4 +80,24 @@ note_peak() {
     hold_page_key "$1" || fail "a press on the page key played nothing ($(rig_measure "$file"))"
     xdotool mouseup 1
     peak_of "$file"
+}
+
+drag_up() {
+    pointer_to "$1" "$2"
+    xdotool mousedown 1
+    for _ in 1 2 3 4 5 6; do
+        xdotool mousemove_relative -- 0 -25
+        sleep 0.05
+    done
+}
+
+# The wheel's index, a light line, then stands at the top of the wheel's window, which is dark while
+# the wheel rests at its middle.
+wheel_drawn_up() {
+    local shot="$rig_dir/wheel.png" x y x2 y2 lit
+    import -window "$window" "$shot" 2> /dev/null || return 1
+    read -r x y <<< "$(art_point "$window" 112 484)" || return 1
+    read -r x2 y2 <<< "$(art_point "$window" 150 500)" || return 1
+    lit=$(convert "$shot" -crop "$((x2 - x))x$((y2 - y))+$x+$y" +repage -colorspace Gray -format "%[fx:maxima > 0.4]" info: 2> /dev/null)
+    [ "$lit" = 1 ]
 }
