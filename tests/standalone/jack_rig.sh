@@ -5,10 +5,11 @@
 #   source tests/standalone/jack_rig.sh
 #   rig_start_server                  starts jackd under a name of its own (48 kHz, periods of 1024)
 #   rig_stop_server                   stops jackd as its user would (SIGTERM) and waits for it to end
-#   rig_start_program PROGRAM         starts PROGRAM with the rig's home folder and waits for its window;
-#                                     the first start writes a settings file that selects JACK (output
-#                                     "system"), later starts keep what the program saved; with no server
-#                                     the program starts without a device
+#   rig_start_program PROGRAM [NAME=VALUE...]
+#                                     starts PROGRAM with the rig's home folder (and the variables given)
+#                                     and waits for its window; the first start writes a settings file
+#                                     that selects JACK (output "system"), later starts keep what the
+#                                     program saved; with no server the program starts without a device
 #   rig_await_ports                   waits until the program's output ports are on the server
 #   rig_record SECONDS FILE           records the program's output ports into a 32-bit float WAV file
 #                                     (MariveltJackRecorder, which holds the whole take in memory and
@@ -115,7 +116,7 @@ rig_start_program() {
 </PROPERTIES>
 SETTINGS
     fi
-    HOME="$rig_home" "$program" > "$rig_log" 2>&1 &
+    HOME="$rig_home" env "${@:2}" "$program" > "$rig_log" 2>&1 &
     rig_program_pid=$!
     rig_track "$rig_program_pid"
     if ! rig_await rig_window_shown; then

@@ -12,7 +12,9 @@
 #                         test on its status)
 #   drag_up X Y           presses at a point of the art plane and drags up from it, a few steps at a
 #                         time as a hand moves; the button stays down
-#   wheel_drawn_up        whether the page draws its pitch wheel (pitch_wheel X Y) turned up to its stop
+#   page_process          prints the process id of WebKit's page process for the page of the helper
+#                         whose process id the caller keeps in helper: its child, or a sandbox's child
+#                         below it; fails when there is none
 
 # The art-plane point of design 3's white key C4 (note 60), in its lower half.
 key=(696 611)
@@ -91,13 +93,18 @@ drag_up() {
     done
 }
 
-# The wheel's index, a light line, then stands at the top of the wheel's window, which is dark while
-# the wheel rests at its middle.
-wheel_drawn_up() {
-    local shot="$rig_dir/wheel.png" x y x2 y2 lit
-    import -window "$window" "$shot" 2> /dev/null || return 1
-    read -r x y <<< "$(art_point "$window" 112 484)" || return 1
-    read -r x2 y2 <<< "$(art_point "$window" 150 500)" || return 1
-    lit=$(convert "$shot" -crop "$((x2 - x))x$((y2 - y))+$x+$y" +repage -colorspace Gray -format "%[fx:maxima > 0.4]" info: 2> /dev/null)
-    [ "$lit" = 1 ]
+descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+page_process() {
+    local pid
+    for pid in $(descendants "$helper"); do
+        tr '\0' ' ' < "/proc/$pid/cmdline" 2> /dev/null | grep -q WebKitWebProcess && echo "$pid" && return 0
+    done
+    return 1
 }

@@ -11,22 +11,6 @@ program="$1"
 source "$(dirname "$0")/jack_rig.sh"
 source "$(dirname "$0")/rig_page_key.sh"
 
-descendants() {
-    local child
-    for child in $(pgrep -P "$1"); do
-        echo "$child"
-        descendants "$child"
-    done
-}
-
-# WebKit's page process for the helper's page: its child, or a sandbox's child below it.
-page_process() {
-    local pid
-    for pid in $(descendants "$helper"); do
-        tr '\0' ' ' < "/proc/$pid/cmdline" 2> /dev/null | grep -q WebKitWebProcess && echo "$pid" && return 0
-    done
-    return 1
-}
 new_page_process() { local now; now=$(page_process) && [ "$now" != "$page" ]; }
 
 # Kills the page process and waits for WebKit to start another.
@@ -59,6 +43,17 @@ held_key_pitch() {
     local file="$rig_dir/$1.wav"
     rig_record 1 "$file" || fail "the recording failed"
     rig_measure "$file" sound --pitch | grep -o 'pitch_hz=[0-9.]*' | cut -d= -f2
+}
+
+# Whether the page draws its pitch wheel turned up to its stop: the wheel's index, a light line, then
+# stands at the top of the wheel's window, which is dark while the wheel rests at its middle.
+wheel_drawn_up() {
+    local shot="$rig_dir/wheel.png" x y x2 y2 lit
+    import -window "$window" "$shot" 2> /dev/null || return 1
+    read -r x y <<< "$(art_point "$window" 112 484)" || return 1
+    read -r x2 y2 <<< "$(art_point "$window" 150 500)" || return 1
+    lit=$(convert "$shot" -crop "$((x2 - x))x$((y2 - y))+$x+$y" +repage -colorspace Gray -format "%[fx:maxima > 0.4]" info: 2> /dev/null)
+    [ "$lit" = 1 ]
 }
 
 # How far apart two pitches are in semitones, whole octaves aside: a sound whose period is measured an
