@@ -39,7 +39,7 @@ void StandaloneApplication::shutdown()
 void StandaloneApplication::systemRequestedQuit()
 {
     if (window != nullptr)
-        window->pluginHolder->savePluginState();
+        window->closeEditorAndSaveState();
 
     // An open dialog (the audio settings) closes asynchronously: ask again once it has gone.
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())

@@ -28,6 +28,6 @@ private:
     // Built with the application, before the window's device manager first looks for a JACK server.
     JackServerProbe jackServerProbe;
     std::unique_ptr<QuitOnSignal> quitOnSignal;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<StandaloneWindow> window;
     std::unique_ptr<JackReconnection> jackReconnection;
 };

@@ -12,6 +12,22 @@ enum MenuItem
 };
 } // namespace
 
+// A page that holds the pitch wheel bent lets go of it only as the editor closes: saved before that,
+// the next start would play bent.
+void StandaloneWindow::closeEditorAndSaveState()
+{
+    clearContentComponent();
+    // JUCE's constrainer still points at the content just deleted.
+    setConstrainer (nullptr);
+    pluginHolder->savePluginState();
+}
+
+void StandaloneWindow::closeButtonPressed()
+{
+    closeEditorAndSaveState();
+    juce::JUCEApplicationBase::quit();
+}
+
 void StandaloneWindow::buttonClicked (juce::Button*)
 {
     juce::PopupMenu menu;

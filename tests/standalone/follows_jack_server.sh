@@ -9,13 +9,6 @@ program="$1"
 source "$(dirname "$0")/jack_rig.sh"
 source "$(dirname "$0")/rig_page_key.sh"
 
-fail() {
-    echo "$1" >&2
-    echo "--- program output:" >&2
-    cat "$rig_log" >&2
-    exit 1
-}
-
 # Anything libjack prints when it finds no server ("Cannot connect to server request channel", ...).
 quiet_about_jack() {
     local lines

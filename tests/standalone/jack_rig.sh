@@ -5,10 +5,11 @@
 #   source tests/standalone/jack_rig.sh
 #   rig_start_server                  starts jackd under a name of its own (48 kHz, periods of 1024)
 #   rig_stop_server                   stops jackd as its user would (SIGTERM) and waits for it to end
-#   rig_start_program PROGRAM         starts PROGRAM with the rig's home folder and waits for its window;
-#                                     the first start writes a settings file that selects JACK (output
-#                                     "system"), later starts keep what the program saved; with no server
-#                                     the program starts without a device
+#   rig_start_program PROGRAM [NAME=VALUE...]
+#                                     starts PROGRAM with the rig's home folder (and the variables given)
+#                                     and waits for its window; the first start writes a settings file
+#                                     that selects JACK (output "system"), later starts keep what the
+#                                     program saved; with no server the program starts without a device
 #   rig_await_ports                   waits until the program's output ports are on the server
 #   rig_record SECONDS FILE           records the program's output ports into a 32-bit float WAV file
 #                                     (MariveltJackRecorder, which holds the whole take in memory and
@@ -16,8 +17,9 @@
 #                                     is recorded again, twice at most
 #   rig_measure FILE [silent|sound]   prints length, peak and non-finite samples (wav_measure.py); fails on
 #                                     a non-finite sample, a short recording or a broken expectation
-#   rig_stop_program [SIGNAL]         quits the program (SIGTERM unless told otherwise) and waits for it;
-#                                     fails if it hangs or leaves a JACK client behind
+#   rig_stop_program [SIGNAL|close]   quits the program (SIGTERM unless told otherwise, or by closing its
+#                                     window) and waits for it; fails if it hangs or leaves a JACK client
+#                                     behind
 #   rig_stop                          ends whatever the rig started and removes its folder; fails if a
 #                                     process of the program's will not end
 #
@@ -61,7 +63,7 @@ rig_gone() { ! rig_alive "$1"; }
 
 # Whether a process is one of the rig's: they all carry its server name, so a process id that was
 # freed and given to another process is left alone.
-rig_ours() { tr '\0' '\n' < "/proc/$1/environ" 2>/dev/null | grep -qxF "JACK_DEFAULT_SERVER=$rig_server"; }
+rig_ours() { tr '\0' '\n' 2>/dev/null < "/proc/$1/environ" | grep -qxF "JACK_DEFAULT_SERVER=$rig_server"; }
 
 # Ends a process of the rig and everything it started (the program's web-view helper), politely first.
 rig_end_tree() {
@@ -115,7 +117,7 @@ rig_start_program() {
 </PROPERTIES>
 SETTINGS
     fi
-    HOME="$rig_home" "$program" > "$rig_log" 2>&1 &
+    HOME="$rig_home" env "${@:2}" "$program" > "$rig_log" 2>&1 &
     rig_program_pid=$!
     rig_track "$rig_program_pid"
     if ! rig_await rig_window_shown; then
@@ -158,16 +160,22 @@ rig_record() {
 rig_measure() { python3 "$rig_here/wav_measure.py" "$@"; }
 
 rig_stop_program() {
-    local signal="${1:-TERM}"
-    kill -s "$signal" "$rig_program_pid" 2>/dev/null
+    local way="${1:-TERM}"
+    if [ "$way" = close ]; then
+        wmctrl -i -c "$(find_window "$rig_program_pid")"
+        way="the window's close"
+    else
+        kill -s "$way" "$rig_program_pid" 2>/dev/null
+        way="SIG$way"
+    fi
     if ! rig_await rig_gone "$rig_program_pid"; then
-        echo "the program did not quit within 60 s of SIG$signal" >&2
+        echo "the program did not quit within 60 s of $way" >&2
         return 1
     fi
     wait "$rig_program_pid" 2>/dev/null
     local status=$?
     rig_program_pid=""
-    [ "$status" -eq 0 ] || { echo "the program quit with status $status on SIG$signal" >&2; cat "$rig_log" >&2; return 1; }
+    [ "$status" -eq 0 ] || { echo "the program quit with status $status on $way" >&2; cat "$rig_log" >&2; return 1; }
     if rig_alive "$rig_jackd_pid" && rig_program_ports > /dev/null; then
         echo "the program left its JACK client behind" >&2
         return 1

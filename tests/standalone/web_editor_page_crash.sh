@@ -11,30 +11,6 @@ program="$1"
 source "$(dirname "$0")/jack_rig.sh"
 source "$(dirname "$0")/rig_page_key.sh"
 
-fail() {
-    xdotool mouseup 1 2> /dev/null
-    echo "$1" >&2
-    echo "--- program output:" >&2
-    cat "$rig_log" >&2
-    exit 1
-}
-
-descendants() {
-    local child
-    for child in $(pgrep -P "$1"); do
-        echo "$child"
-        descendants "$child"
-    done
-}
-
-# WebKit's page process for the helper's page: its child, or a sandbox's child below it.
-page_process() {
-    local pid
-    for pid in $(descendants "$helper"); do
-        tr '\0' ' ' < "/proc/$pid/cmdline" 2> /dev/null | grep -q WebKitWebProcess && echo "$pid" && return 0
-    done
-    return 1
-}
 new_page_process() { local now; now=$(page_process) && [ "$now" != "$page" ]; }
 
 # Kills the page process and waits for WebKit to start another.
@@ -68,9 +44,6 @@ held_key_pitch() {
     rig_record 1 "$file" || fail "the recording failed"
     rig_measure "$file" sound --pitch | grep -o 'pitch_hz=[0-9.]*' | cut -d= -f2
 }
-
-# The middle of design 3's pitch wheel in the art plane, in its slanted bay.
-wheel=(125 543)
 
 # Whether the page draws its pitch wheel turned up to its stop: the wheel's index, a light line, then
 # stands at the top of the wheel's window, which is dark while the wheel rests at its middle.
@@ -111,15 +84,10 @@ xdotool mouseup 1
 falls_silent again-released || fail "the key pressed on the new page sounds on after its release"
 echo "the page loaded again after the crash plays a key (at $straight Hz) and ends it"
 
-# The wheel is dragged up from its middle, a few steps at a time as a hand moves, and held there.
+# The wheel is dragged up from its middle and held there.
 page=$(page_process) || fail "no page process below helper $helper after the reload"
-pointer_to "${wheel[@]}"
 ! wheel_drawn_up || fail "the page draws its pitch wheel up before it was touched"
-xdotool mousedown 1
-for _ in 1 2 3 4 5 6; do
-    xdotool mousemove_relative -- 0 -25
-    sleep 0.05
-done
+drag_up "${pitch_wheel[@]}"
 rig_await wheel_drawn_up || fail "the page's pitch wheel did not turn up when dragged"
 # The page hands its value to the processor on its next frame; a busy machine may delay that frame.
 sleep 2

@@ -14,13 +14,6 @@ source "$(dirname "$0")/rig_page_key.sh"
 # The art-plane point of design 3's Output knob.
 output_knob=(1095 302)
 
-fail() {
-    echo "$1" >&2
-    echo "--- program output:" >&2
-    cat "$rig_log" >&2
-    exit 1
-}
-
 window=""
 helper=""
 start() {

@@ -13,6 +13,7 @@ PageLink::PageLink (WebKitWebPage* pageToLink) : page (pageToLink)
 
 PageLink::~PageLink()
 {
+    *postTarget = nullptr;
     g_signal_handlers_disconnect_by_data (webkit_script_world_get_default(), this);
     g_cancellable_cancel (asking);
     g_object_unref (asking);
@@ -43,7 +44,8 @@ void PageLink::windowObjectCleared (WebKitScriptWorld* world, WebKitWebPage* pag
     if (pageLink.failed)
         return;
 
-    auto* post = jsc_value_new_function (context, "postMessage", G_CALLBACK (postFromPage), self, nullptr, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+    auto* post = jsc_value_new_function (context, "postMessage", G_CALLBACK (postFromPage), new std::shared_ptr<PageLink*> (pageLink.postTarget),
+                                         dropPostTarget, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
     auto* handler = jsc_value_new_object (context, nullptr, nullptr);
     jsc_value_object_set_property (handler, "postMessage", post);
     auto* handlers = jsc_value_new_object (context, nullptr, nullptr);
@@ -103,10 +105,12 @@ gboolean PageLink::dropClosedLink (gpointer self)
     return G_SOURCE_REMOVE;
 }
 
-void PageLink::postFromPage (JSCValue* message, gpointer self)
+void PageLink::dropPostTarget (gpointer target) { delete static_cast<std::shared_ptr<PageLink*>*> (target); }
+
+void PageLink::postFromPage (JSCValue* message, gpointer target)
 {
-    auto& pageLink = *static_cast<PageLink*> (self);
-    if (pageLink.failed || ! jsc_value_is_string (message))
+    auto* pageLink = **static_cast<std::shared_ptr<PageLink*>*> (target);
+    if (pageLink == nullptr || pageLink->failed || ! jsc_value_is_string (message))
         return;
     char* text = jsc_value_to_string (message);
     const std::string_view payload (text);
@@ -114,10 +118,10 @@ void PageLink::postFromPage (JSCValue* message, gpointer self)
     if (payload.size() <= ViewFrameLimits::toEditor)
     {
         auto wireBytes = ViewFrameWriter (ViewFrame::Kind::pageMessage, payload.size()).bytes (payload).finish();
-        if (pageLink.link != nullptr)
-            pageLink.link->send (std::move (wireBytes));
+        if (pageLink->link != nullptr)
+            pageLink->link->send (std::move (wireBytes));
         else
-            pageLink.waiting.push_back (std::move (wireBytes));
+            pageLink->waiting.push_back (std::move (wireBytes));
     }
     g_free (text);
 }

@@ -19,7 +19,8 @@ public:
 private:
     static void windowObjectCleared (WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer self);
     static void socketReplied (GObject* page, GAsyncResult* result, gpointer self);
-    static void postFromPage (JSCValue* message, gpointer self);
+    static void postFromPage (JSCValue* message, gpointer target);
+    static void dropPostTarget (gpointer target);
     static gboolean dropClosedLink (gpointer self);
 
     void connect (int socket);
@@ -40,4 +41,7 @@ private:
     std::vector<std::string> waiting;
     bool failed = false;
     guint dropSource = 0;
+    // What each of the page's posts calls: this link, and nothing once it has gone. WebKit drops a page
+    // whose helper died before the document's last handlers (blur, pagehide) have posted.
+    std::shared_ptr<PageLink*> postTarget = std::make_shared<PageLink*> (this);
 };
