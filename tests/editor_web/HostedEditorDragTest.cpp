@@ -243,8 +243,8 @@ protected:
     // value, and lets go where the last step ends.
     //
     // The page ends its drags when its window loses focus. On a loaded display the embedding's focus
-    // handshake can lag into a drag and take the focus away for a moment; the moves after that turn
-    // nothing. Such a drag must still be one gesture, and is made again.
+    // handshake can lag into a drag, even before its first move, and take the focus away for a moment;
+    // the moves after that turn nothing. Such a drag must still be one gesture, and is made again.
     Drag drag (std::initializer_list<juce::Point<int>> steps, const char* screenshot = nullptr)
     {
         for (int attempt = 1;; ++attempt)
@@ -273,7 +273,9 @@ protected:
             auto heard = catchUp();
             if (followed)
                 return { before, std::move (heard) };
-            EXPECT_EQ (shapeOf (heard, delayIndex()), "begin value end") << "a drag cut short:" << described (heard);
+            // Cut short before its first move took, it holds no value, but is still one gesture.
+            const auto shape = shapeOf (heard, delayIndex());
+            EXPECT_TRUE (shape == "begin value end" || shape == "begin end") << "a drag cut short:" << described (heard);
             if (attempt == 3)
             {
                 ADD_FAILURE() << "three drags in a row stopped following the pointer (a move to " << at.toString() << " sent no value)";
