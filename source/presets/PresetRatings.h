@@ -39,11 +39,11 @@ public:
 
     // Stores the rating (0 clears it) in the file and here, whatever either held before: a star given
     // in one instance must not undo the same star another gave. The ratings other instances stored
-    // since are read with it. When
-    // the file cannot be written (it exists but cannot be read, being too large or no regular file,
-    // or another instance holds it too long), the rating is kept here, stderr says so, and it is
-    // written with the next change that can be; a file that cannot be read is never replaced. Empty
-    // names and names holding a tab or a line break are ignored: the file could not hold them.
+    // since are read with it. When the file cannot be written (it exists but cannot be read, being too
+    // large or no regular file, or another instance holds it too long), the rating is kept here, stderr
+    // says so, and it is written with the next change that can be; a file that cannot be read is never
+    // replaced. Empty names and names holding a tab or a line break are ignored: the file could not
+    // hold them.
     void setRating (const juce::String& name, int rating);
 
     void load();
